@@ -1,0 +1,45 @@
+# Quick start: `make run` builds and starts Quellar; `make test` builds and runs every test.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build run test test-fast test-asan test-tsan bench clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The program runs in a working folder of its own, with the default image
+# folder "D:/Halvoria/" ready inside it.
+run: build
+	@mkdir -p run/D:/Halvoria
+	cd run && ../$(BUILD_DIR)/quellar
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-asan test-tsan
+
+test-fast: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLAR_SANITIZE=address
+	cmake --build build-asan -j $(JOBS) --target quellar_tests quellar-headless
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -L sanitized
+
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUELLAR_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS) --target quellar_tests quellar-headless
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L sanitized
+
+bench: build
+	$(BUILD_DIR)/quellar-bench
+
+clean:
+	rm -rf $(BUILD_DIR) build-asan build-tsan

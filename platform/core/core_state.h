@@ -1,0 +1,53 @@
+// Shared internals of the platform core; the program never includes this.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform_core {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // row-major, top row first
+    Colour foreground = 0xFFFFFFFF;
+    Colour background = 0xFF000000;
+    PixelRect view{0, 0, 0, 0};  // inclusive; the whole image when created
+    // World window; without one, world units are pixels of the view port (y down).
+    bool has_window = false;
+    bool window_y_up = true;
+    double wx1 = 0, wy1 = 0, wx2 = 0, wy2 = 0;
+    int cursor_row = 1;     // text cursor, from 1
+    int cursor_column = 1;  // from 1
+};
+
+// The image behind a handle, or nullptr.
+Image* find_image(ImageHandle handle);
+// The current screen image (always exists while the program runs).
+Image& screen();
+ImageHandle screen_handle();
+
+const PlatformHooks& hooks();
+
+// Throws ProgramEnd when the window has been closed.
+void check_end();
+
+// Called by drawing operations; while the platform shows the screen by itself
+// it hands a snapshot to the frame slots about 30 times a second.
+void note_drawing();
+
+// Text log of the screen image (what print_text_at drew and where), so that
+// the texts of a presented frame can be listed.
+void text_log_clear();
+void text_log_add(int x, int y, std::string text);
+std::vector<DrawnText> text_log_snapshot();
+
+// Resets of each part of the core, called by platform_reset.
+void reset_images();
+void reset_random();
+void reset_files();
+void reset_queues_and_frames();
+
+}  // namespace platform_core

@@ -1,0 +1,310 @@
+// The platform layer: the only header the program includes for screen, keys, files and numbers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Basic types
+// ---------------------------------------------------------------------------
+
+using Colour = uint32_t;      // 0xAARRGGBB
+using ImageHandle = int32_t;  // 0 is never a valid handle
+
+// Thrown by end_program, by a "No" in a runtime error box and by any platform
+// call after the window has been closed. Caught only at the top of the program.
+struct ProgramEnd {};
+
+// Round to nearest, ties to even, as every assignment to an integer does.
+int16_t to_i16(double v);
+int32_t to_i32(double v);
+
+// ---------------------------------------------------------------------------
+// Runtime errors
+// ---------------------------------------------------------------------------
+
+enum ErrorNumber : int {
+    kIllegalFunctionCall = 5,
+    kOverflow = 6,
+    kSubscriptOutOfRange = 9,
+    kDivisionByZero = 11,
+    kBadFileNameOrNumber = 52,
+    kFileNotFound = 53,
+    kDiskFull = 61,
+    kPermissionDenied = 70,
+    kPathFileAccessError = 75,
+    kPathNotFound = 76,
+};
+
+// Shows the "Unhandled Error #n" box. Returns when the user answers Yes;
+// throws ProgramEnd on No.
+void raise_runtime_error(int number, std::string_view text,
+                         std::source_location where = std::source_location::current());
+std::string error_text(int number);
+
+// Rounds a subscript ties-to-even and checks it against its bounds. Out of
+// range raises "Subscript out of range" and returns nullopt (a read then uses
+// the lower bound, a write does not take place).
+std::optional<int> checked_subscript(double index, int lower, int upper,
+                                     std::source_location where = std::source_location::current());
+
+// ---------------------------------------------------------------------------
+// Screen and images
+// ---------------------------------------------------------------------------
+
+ImageHandle new_image(int width, int height);
+void set_screen(ImageHandle image);
+ImageHandle screen_image();
+void free_image(ImageHandle image);
+void set_source_image(ImageHandle image);
+ImageHandle current_source_image();
+int image_width(ImageHandle image);
+int image_height(ImageHandle image);
+int image_pixel_size(ImageHandle image);  // 4 for every image of this system
+Colour read_pixel(int x, int y);          // of the current source image
+Colour screen_pixel(int x, int y);        // of the screen image (tests, tools)
+int red_of(Colour c);
+int green_of(Colour c);
+int blue_of(Colour c);
+
+// ---------------------------------------------------------------------------
+// Frames and window
+// ---------------------------------------------------------------------------
+
+void display_frame();
+void set_full_screen(bool on);
+bool is_full_screen();
+void move_window(int x, int y);
+void set_window_title(std::string_view title);
+void set_window_icon();
+// Copies an inclusive rectangle of the (virtual) desktop, whose top-left
+// corner holds the newest presented frame, into a new image.
+ImageHandle capture_desktop(int x1, int y1, int x2, int y2);
+
+// ---------------------------------------------------------------------------
+// Colours and coordinates
+// ---------------------------------------------------------------------------
+
+Colour rgb_colour(double r, double g, double b);
+void set_colour(Colour foreground);
+void set_colour(Colour foreground, Colour background);
+Colour foreground_colour();
+Colour background_colour();
+
+// Refuses ("Illegal function call") a rectangle that does not lie inside the
+// screen; the view port then stays as it was.
+void set_view_port(int x1, int y1, int x2, int y2, std::optional<Colour> fill = std::nullopt,
+                   std::optional<Colour> border = std::nullopt);
+// The same rectangle clipped to the current screen: for callers whose fixed
+// rectangle stands for "the whole screen" or an inset that may not fit.
+void set_view_port_clipped(int x1, int y1, int x2, int y2, std::optional<Colour> fill = std::nullopt,
+                           std::optional<Colour> border = std::nullopt);
+void set_whole_screen_view_port();
+struct PixelRect {
+    int x1, y1, x2, y2;
+};
+PixelRect view_port();
+
+// World window, y upwards. A zero-sized or non-finite window is refused with
+// "Illegal function call" and the previous one kept.
+void set_window_coordinates(double x1, double y1, double x2, double y2);
+// The y-down form: (x1, y1) is the top-left corner.
+void set_window_coordinates_y_down(double x1, double y1, double x2, double y2);
+void clear_window_coordinates();  // identity: world units are screen pixels, y down
+void clear_screen();              // fills the view port with the background colour
+
+// ---------------------------------------------------------------------------
+// Drawing in world coordinates (clipped to the view port)
+// ---------------------------------------------------------------------------
+
+enum class LineKind { Line, Box, FilledBox };
+
+void set_pixel(double x, double y, Colour colour);
+void draw_line(double x1, double y1, double x2, double y2, Colour colour, LineKind kind = LineKind::Line,
+               uint16_t pattern = 0xFFFF);
+// Radius scaled by the x scale only. Angles in radians, counter-clockwise from
+// +x with y up. Aspect < 1: vertical radius = aspect × horizontal; aspect > 1:
+// horizontal = radius / aspect, vertical = radius. Negative radius: magnitude.
+void draw_circle(double x, double y, double radius, Colour colour, std::optional<double> start = std::nullopt,
+                 std::optional<double> end = std::nullopt, double aspect = 1.0);
+
+// ---------------------------------------------------------------------------
+// Text: 8 × 16 cells, code page 437
+// ---------------------------------------------------------------------------
+
+void print_text_at(double x, double y, std::string_view text);
+void locate_cursor(int row, int column);  // both from 1
+void print_string(std::string_view text, bool new_line = true);
+
+struct DrawnText {
+    int x, y;
+    std::string text;
+};
+// Texts on the screen as last presented, in drawing order (for the headless
+// dump and tests).
+std::vector<DrawnText> presented_texts();
+
+// ---------------------------------------------------------------------------
+// Keyboard and mouse
+// ---------------------------------------------------------------------------
+
+constexpr int kKeyQueueCapacity = 15;
+// "" when empty; one byte for an ordinary key; "\0" + code for an extended key.
+std::string read_key();
+bool take_mouse_event();
+double mouse_x();
+double mouse_y();
+bool mouse_button(int button);
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+enum class FileMode { Output, Binary, Input };
+int find_free_file_number();
+void open_file(std::string_view name, FileMode mode, int number);
+void close_file(int number);
+void write_bytes(int number, std::string_view bytes);
+std::string read_line(int number);
+bool end_of_file(int number);
+bool file_exists(std::string_view name);
+// Atomically replaces `to` by `from`; raises the error box and returns false on failure.
+bool rename_file(std::string_view from, std::string_view to);
+void remove_file(std::string_view name);  // silent when missing
+
+// ---------------------------------------------------------------------------
+// Strings (byte strings, 1-based positions)
+// ---------------------------------------------------------------------------
+
+std::string left_string(std::string_view s, long n);
+std::string right_string(std::string_view s, long n);
+std::string mid_string(std::string_view s, long start, long length = -1);
+std::string replace_substring(std::string_view s, long start, std::string_view replacement);
+long find_substring(std::string_view s, std::string_view what, long start = 1);
+std::string trim_leading_spaces(std::string_view s);
+std::string lower_case(std::string_view s);
+std::string char_string(int code);
+int char_code(std::string_view s);
+int char_code_at(std::string_view s, long position);
+std::string repeat_char(long count, char c);
+std::string int16_bytes(int16_t v);
+std::string int32_bytes(int32_t v);
+double string_to_number(std::string_view s);
+std::string date_string();
+std::string time_string();
+
+// ---------------------------------------------------------------------------
+// Numbers
+// ---------------------------------------------------------------------------
+
+std::string single_to_string(float v);
+std::string double_to_string(double v);
+std::string long_to_string(int32_t v);
+std::string integer_to_string(int16_t v);
+
+float random_number(float n = 1.0f);
+void seed_random(double seed);
+uint32_t random_state();
+void set_random_state(uint32_t state);
+
+double square_root(double v);
+double sine(double v);
+double cosine(double v);
+double arc_tangent(double v);
+double power(double x, double y);
+float floor_single(float v);
+double floor_double(double v);
+float abs_single(float v);
+
+// ---------------------------------------------------------------------------
+// Program control
+// ---------------------------------------------------------------------------
+
+void beep();
+[[noreturn]] void end_program();
+
+// ---------------------------------------------------------------------------
+// Backends: what the window and the headless runner plug into the core
+// ---------------------------------------------------------------------------
+
+struct WindowRequest {
+    enum Kind { Resize, Move, Title, FullScreenOn, FullScreenOff } kind;
+    int a = 0, b = 0;
+    std::string text;
+};
+
+struct PlatformHooks {
+    // A window change asked for by the program (size, position, title, full screen).
+    std::function<void(const WindowRequest&)> window_request;
+    // Called on the program thread after each display_frame has filled a slot.
+    std::function<void(uint64_t frame_number)> frame_presented;
+    // Answers a runtime error box: true = Yes. Called on the program thread.
+    std::function<bool(const std::string& title, const std::string& text)> error_box;
+    // Plays the beep tone; the core then holds for `beep_hold_seconds`.
+    std::function<void()> play_beep;
+    double beep_hold_seconds = 0.25;
+    int desktop_width = 1920;
+    int desktop_height = 1080;
+};
+
+// Resets every piece of platform state (images, queues, files, generator
+// state 0x50000, frame slots) and installs the hooks. Call before run_program.
+void platform_reset(PlatformHooks hooks);
+// Runs the program body until it ends; returns normally on ProgramEnd.
+void run_program(const std::function<void()>& body);
+
+// Called from any thread by a backend.
+void push_key(std::string key);
+void push_mouse_event(double x, double y, bool left_down);
+void request_end();  // the window was closed
+bool end_requested();
+
+// Frame slots: the backend takes the newest presented frame.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint64_t number = 0;
+};
+// Copies the newest frame not yet taken into `out`; false when none is new.
+bool take_newest_frame(Frame& out);
+uint64_t frames_presented();
+// True while the platform shows the screen by itself (before the first display_frame).
+bool automatic_display();
+// Counters for tests.
+uint64_t beeps_played();
+
+// ---------------------------------------------------------------------------
+// The two backends
+// ---------------------------------------------------------------------------
+
+// Headless: keys scripted by frame, frames counted, error boxes answered by a
+// callback (Yes by default, each one recorded), beeps counted, no sound.
+struct HeadlessScript {
+    struct Key {
+        uint64_t frame;  // press when this many frames have been presented
+        std::string key;
+    };
+    std::vector<Key> keys;
+    std::optional<uint64_t> end_after_frames;  // then end as a window close would
+    std::function<bool(const std::string& title, const std::string& text)> answer;  // default: Yes
+    std::vector<std::string> error_boxes;  // "title|text" of every box shown
+    int desktop_width = 1920;
+    int desktop_height = 1080;
+};
+// The script must outlive the run. Keys due at frame 0 are queued at once.
+PlatformHooks headless_hooks(HeadlessScript& script);
+// "Esc", "Enter", "Space", "Backspace", "F1".."F12", "Up", "Down", "Left",
+// "Right", "Home", "End", "PgUp", "PgDn", "Ctrl+A".."Ctrl+Z" or one printable
+// character, as read_key would return it.
+std::optional<std::string> key_from_name(std::string_view name);
+// Runs `body` on the calling thread against the headless backend.
+void run_headless(HeadlessScript& script, const std::function<void()>& body);
+
+// Window: freeglut on the main thread, the body on a program thread. Returns
+// the process exit code.
+int run_window(int argc, char** argv, const std::function<void()>& body);

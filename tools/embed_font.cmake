@@ -1,0 +1,18 @@
+# Turns a gzip'd PSF1 8x16 console font into a C++ table of 256 glyphs of 16 rows.
+get_filename_component(out_dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${out_dir})
+set(raw ${out_dir}/font.psf)
+execute_process(COMMAND gzip -dc ${PSF} OUTPUT_FILE ${raw} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot read the console font ${PSF}")
+endif()
+file(READ ${raw} hex HEX)
+string(SUBSTRING "${hex}" 0 4 magic)
+string(SUBSTRING "${hex}" 6 2 charsize)
+if(NOT magic STREQUAL "3604" OR NOT charsize STREQUAL "10")
+  message(FATAL_ERROR "${PSF} is not a PSF1 font of 16-pixel glyphs")
+endif()
+# 256 glyphs x 16 bytes after the 4-byte header.
+string(SUBSTRING "${hex}" 8 8192 glyphs)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${glyphs}")
+file(WRITE ${OUT} "// Generated at build time from the system console font.\n#include <cstdint>\nextern const uint8_t kFontGlyphs[256 * 16];\nconst uint8_t kFontGlyphs[256 * 16] = {${body}};\n")
