@@ -1,0 +1,29 @@
+// Procedures of the main program and scenario control, shared across its files.
+#pragma once
+
+#include <string>
+
+// Start-up and restart.
+void StartUp();           // once per run: screen, window, one-time defaults
+void RestartPoint();      // planet table, seed, constants, scenario row
+void ApplyScenarioRow();  // the scenario table
+void BuildParticles();    // comet disc, Earth surface particles, counters, first key
+
+// The main loop: one simulation step and one presented frame per pass.
+// Returns when a restart with the scenario now in `Scenario` is asked for.
+void MainLoop();
+void ApplyZoomStep(float& phase);
+void IntegrateParticles();         // velocity and position of every active particle
+void OutgassingRingsAndEjecta();   // outgassing, range rings, Earth ejecta
+void StatusBarsAndImageSeries();   // status bars, the presented frame, a due series image
+// Dispatches `KeyPress`; returns true when the restart point is to be entered.
+bool DispatchKey();
+// The pause page (entered on Space); returns true when a restart is asked for.
+bool PausePage();
+
+// Shared key commands for the extended keys.
+void HandleKey(float& keyCode, std::string& scenario, std::string& keyString);
+
+// Angle helpers, single precision.
+float ArcSin(float& x);
+float ArcCos(float& x);

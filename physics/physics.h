@@ -1,0 +1,26 @@
+// Orbital physics and the solar-system model: what the main program calls.
+#pragma once
+
+// Velocity increment of particle (`I`, `J`) for this step.
+void ParticleAcceleration(float& ax, float& ay);
+// Velocity increment of Earth surface particle (k, m) for this step.
+void EarthDebrisAcceleration(float& k, float& m, float& ax, float& ay);
+// The branch of ParticleAcceleration for the Swift-Tuttle and Jupiter scenes.
+void ParticleAccelerationSolarSystem(float& ax, float& ay);
+
+void InitSolarSystem();
+
+void RollDebrisFactors();
+void RollLinkedDebrisFactors();
+void SeedOutgassingCloud();
+void SeedEarthEncounterDebris();
+void SeedJupiterBreakup();
+void ReemitNearNucleus();
+
+void MovePlanetsOrbitView();
+void DrawInnerPlanetsInFront();
+void MovePlanetsJupiterView();
+void DrawPredictedPath();
+void DrawDebrisOrbits();
+void DrawMoon();
+void DrawEarthTiltDiagram();
