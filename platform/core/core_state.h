@@ -34,6 +34,12 @@ const PlatformHooks& hooks();
 // Throws ProgramEnd when the window has been closed.
 void check_end();
 
+// Copies the newest frame that the window shows (handed to display_frame, or
+// the last automatic snapshot once display_frame has switched that off) into
+// `out`; false while the platform still shows the screen by itself. Unlike
+// take_newest_frame it does not mark the frame as taken.
+bool newest_presented_frame(Frame& out);
+
 // Called by drawing operations; while the platform shows the screen by itself
 // it hands a snapshot to the frame slots about 30 times a second.
 void note_drawing();
