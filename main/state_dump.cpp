@@ -1,0 +1,131 @@
+// A plain-text dump of the observable simulation state, for the headless runner and tests.
+#include "main/state_dump.h"
+
+#include <cstdio>
+#include <string>
+
+#include "main/state.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kEjectaColumnsMoved = 6300;
+constexpr int kEarthLayersBuilt = 7;
+
+// Round-trip exact: 17 significant digits are enough for any double.
+std::string Exact(double v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+// Printable ASCII as it stands; quotes, backslashes and other bytes escaped,
+// so that every text stays on one line and reads back unambiguously.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 32 && c < 127) {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+            out += buffer;
+        }
+    }
+    return out + "\"";
+}
+
+struct StateCounts {
+    long empty = 0, idle = 0, comet = 0, debris = 0, parked = 0, moving = 0, other = 0;
+};
+
+StateCounts CountParticleStates() {
+    StateCounts n;
+    for (int i = 1; i <= kGridCells; ++i) {
+        for (int j = 1; j <= kGridCells; ++j) {
+            const double s = Sim.ParticleState[i][j];
+            if (s == 0) {
+                ++n.empty;
+            } else if (s > 0 && s < 1) {
+                ++n.idle;
+            } else if (s == 1) {
+                ++n.comet;
+            } else if (s == 1.2) {
+                ++n.debris;
+            } else if (s == 2) {
+                ++n.parked;
+            } else if (s > 1 && s <= 3.5) {
+                ++n.moving;
+            } else {
+                ++n.other;
+            }
+        }
+    }
+    return n;
+}
+
+// Columns the main loop moves in which any layer has left its rest (x velocity not 0).
+long EjectaColumnsInFlight() {
+    long columns = 0;
+    for (int k = 1; k <= kEjectaColumnsMoved; ++k) {
+        for (int l = 1; l <= kEarthLayersBuilt; ++l) {
+            if (Sim.EarthPartVX[k][l] != 0) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+void Line(std::ostream& out, const char* name, const std::string& value) {
+    out << name << ": " << value << '\n';
+}
+
+void NucleusLines(std::ostream& out) {
+    const double ni = Sim.NucleusI;
+    const double nj = Sim.NucleusJ;
+    if (!(ni >= 0 && ni <= kGridLast && nj >= 0 && nj <= kGridLast)) {
+        for (const char* name : {"NucleusX", "NucleusY", "NucleusVX", "NucleusVY"}) Line(out, name, "none");
+        return;
+    }
+    const int i = to_i32(ni);
+    const int j = to_i32(nj);
+    Line(out, "NucleusX", Exact(Sim.ParticleX[i][j]));
+    Line(out, "NucleusY", Exact(Sim.ParticleY[i][j]));
+    Line(out, "NucleusVX", Exact(Sim.ParticleVX[i][j]));
+    Line(out, "NucleusVY", Exact(Sim.ParticleVY[i][j]));
+}
+
+}  // namespace
+
+void DumpState(std::ostream& out) {
+    Line(out, "Scenario", Sim.Scenario);
+    Line(out, "StepCount", std::to_string(Sim.StepCount));
+    const ImageHandle screen = screen_image();
+    Line(out, "ScreenWidth", std::to_string(screen != 0 ? image_width(screen) : 0));
+    Line(out, "ScreenHeight", std::to_string(screen != 0 ? image_height(screen) : 0));
+    Line(out, "RandomState", std::to_string(random_state()));
+
+    const StateCounts n = CountParticleStates();
+    Line(out, "ParticlesEmpty", std::to_string(n.empty));
+    Line(out, "ParticlesIdle", std::to_string(n.idle));
+    Line(out, "ParticlesComet", std::to_string(n.comet));
+    Line(out, "ParticlesDebris", std::to_string(n.debris));
+    Line(out, "ParticlesParked", std::to_string(n.parked));
+    Line(out, "ParticlesMoving", std::to_string(n.moving));
+    Line(out, "ParticlesOther", std::to_string(n.other));
+
+    Line(out, "ContactStep", Exact(Sim.ContactStep));
+    Line(out, "ExitStep", Exact(Sim.ExitStep));
+    Line(out, "NucleusDist", Exact(Sim.NucleusDist));
+    NucleusLines(out);
+    Line(out, "EjectaColumnsInFlight", std::to_string(EjectaColumnsInFlight()));
+
+    for (const DrawnText& t : presented_texts()) {
+        out << "text: " << t.x << ' ' << t.y << ' ' << Quoted(t.text) << '\n';
+    }
+}
