@@ -1,0 +1,277 @@
+// Numbered files over plain POSIX calls, byte-exact, with failures reported through the error box.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/core/core_state.h"
+
+namespace {
+
+constexpr int kFirstFileNumber = 1;
+constexpr int kLastFileNumber = 255;
+constexpr int kBadFileMode = 54;
+constexpr int kFileAlreadyOpen = 55;
+constexpr int kInputPastEnd = 62;
+constexpr int kBadFileName = 64;
+constexpr int kTooManyFiles = 67;
+constexpr size_t kReadChunk = 64 * 1024;
+
+struct OpenFile {
+    int fd = -1;  // -1: the number is free
+    FileMode mode = FileMode::Input;
+    std::string buffer;  // read ahead (input mode only)
+    size_t next = 0;     // first unread byte of `buffer`
+};
+
+std::array<OpenFile, kLastFileNumber + 1> g_files;  // index 0 is never used
+
+void raise_error(int number) { raise_runtime_error(number, error_text(number)); }
+
+OpenFile* find_open(int number) {
+    if (number < kFirstFileNumber || number > kLastFileNumber) return nullptr;
+    OpenFile& file = g_files[static_cast<size_t>(number)];
+    return file.fd >= 0 ? &file : nullptr;
+}
+
+// A name the system calls can take as it is: not empty, no zero byte inside.
+bool usable_name(std::string_view name) {
+    return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
+// Whether the folder that would hold `name` exists.
+bool folder_exists(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return true;
+    const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The classic error number for a failed system call. A missing file and a
+// missing folder both come as ENOENT; `name`, when given, tells them apart.
+int error_number_for(int err, const std::string* name = nullptr) {
+    switch (err) {
+        case ENOENT:
+            return name != nullptr && folder_exists(*name) ? kFileNotFound : kPathNotFound;
+        case ENOTDIR: return kPathNotFound;
+        case ENAMETOOLONG: return kBadFileName;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY: return kPermissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return kDiskFull;
+        case EMFILE:
+        case ENFILE: return kTooManyFiles;
+        default: return kPathFileAccessError;
+    }
+}
+
+// Makes sure unread input is buffered; false at the end of the file.
+bool fill_input(OpenFile& file) {
+    if (file.next < file.buffer.size()) return true;
+    file.buffer.resize(kReadChunk);
+    file.next = 0;
+    ssize_t n;
+    do {
+        n = ::read(file.fd, file.buffer.data(), kReadChunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        const int err = errno;
+        file.buffer.clear();
+        raise_error(error_number_for(err));
+        return false;
+    }
+    file.buffer.resize(static_cast<size_t>(n));
+    return n > 0;
+}
+
+void close_quietly(OpenFile& file) {
+    if (file.fd >= 0) ::close(file.fd);
+    file = OpenFile{};
+}
+
+}  // namespace
+
+int find_free_file_number() {
+    for (int number = kFirstFileNumber; number <= kLastFileNumber; ++number) {
+        if (g_files[static_cast<size_t>(number)].fd < 0) return number;
+    }
+    raise_error(kTooManyFiles);
+    return 0;
+}
+
+void open_file(std::string_view name, FileMode mode, int number) {
+    if (number < kFirstFileNumber || number > kLastFileNumber) {
+        raise_error(kBadFileNameOrNumber);
+        return;
+    }
+    if (find_open(number) != nullptr) {
+        // Opening over a number in use would lose the file already there.
+        raise_error(kFileAlreadyOpen);
+        return;
+    }
+    if (!usable_name(name)) {
+        raise_error(kBadFileName);
+        return;
+    }
+    const std::string path(name);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case FileMode::Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case FileMode::Binary: flags |= O_RDWR | O_CREAT; break;
+        case FileMode::Input: flags |= O_RDONLY; break;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        // Only input can miss the file itself; the others create it.
+        raise_error(error_number_for(err, mode == FileMode::Input ? &path : nullptr));
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        raise_error(kPathFileAccessError);
+        return;
+    }
+    OpenFile& file = g_files[static_cast<size_t>(number)];
+    file = OpenFile{};
+    file.fd = fd;
+    file.mode = mode;
+}
+
+void close_file(int number) {
+    OpenFile* file = find_open(number);
+    if (file == nullptr) return;  // closing a number that is not open does nothing
+    const int fd = file->fd;
+    *file = OpenFile{};
+    // A failing close can mean written data never reached the disk.
+    if (::close(fd) != 0) {
+        const int err = errno;
+        if (err != EINTR) raise_error(error_number_for(err));
+    }
+}
+
+void write_bytes(int number, std::string_view bytes) {
+    OpenFile* file = find_open(number);
+    if (file == nullptr) {
+        raise_error(kBadFileNameOrNumber);
+        return;
+    }
+    if (file->mode == FileMode::Input) {
+        raise_error(kBadFileMode);
+        return;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file->fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            const int err = errno;
+            if (err == EINTR) continue;
+            raise_error(error_number_for(err));
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+// One line without its end (LF or CR LF).
+std::string read_line(int number) {
+    OpenFile* file = find_open(number);
+    if (file == nullptr) {
+        raise_error(kBadFileNameOrNumber);
+        return {};
+    }
+    if (file->mode != FileMode::Input) {
+        raise_error(kBadFileMode);
+        return {};
+    }
+    if (!fill_input(*file)) {
+        raise_error(kInputPastEnd);
+        return {};
+    }
+    std::string line;
+    bool ended_by_lf = false;
+    while (fill_input(*file)) {
+        const size_t lf = file->buffer.find('\n', file->next);
+        if (lf != std::string::npos) {
+            line.append(file->buffer, file->next, lf - file->next);
+            file->next = lf + 1;
+            ended_by_lf = true;
+            break;
+        }
+        line.append(file->buffer, file->next);
+        file->next = file->buffer.size();
+    }
+    if (ended_by_lf && !line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+bool end_of_file(int number) {
+    OpenFile* file = find_open(number);
+    if (file == nullptr) {
+        raise_error(kBadFileNameOrNumber);
+        return true;  // a reading loop must still come to an end
+    }
+    switch (file->mode) {
+        case FileMode::Input: return !fill_input(*file);
+        case FileMode::Binary: {
+            struct stat info {};
+            const off_t position = ::lseek(file->fd, 0, SEEK_CUR);
+            if (position < 0 || ::fstat(file->fd, &info) != 0) return true;
+            return position >= info.st_size;
+        }
+        case FileMode::Output: break;
+    }
+    raise_error(kBadFileMode);
+    return true;
+}
+
+bool file_exists(std::string_view name) {
+    if (!usable_name(name)) return false;
+    struct stat info {};
+    return ::stat(std::string(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool rename_file(std::string_view from, std::string_view to) {
+    if (!usable_name(from) || !usable_name(to)) {
+        raise_error(kBadFileName);
+        return false;
+    }
+    const std::string source(from);
+    const std::string target(to);
+    // rename(2) replaces the target in one step: readers see the old file or
+    // the new one, never a half-written one.
+    if (::rename(source.c_str(), target.c_str()) == 0) return true;
+    const int err = errno;
+    int number = error_number_for(err);
+    if (err == ENOENT) number = folder_exists(source) && folder_exists(target) ? kFileNotFound : kPathNotFound;
+    raise_error(number);
+    return false;
+}
+
+void remove_file(std::string_view name) {
+    if (!usable_name(name)) return;
+    if (::unlink(std::string(name).c_str()) == 0) return;
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return;  // silent when missing
+    raise_error(error_number_for(err));
+}
+
+namespace platform_core {
+
+void reset_files() {
+    for (OpenFile& file : g_files) close_quietly(file);
+}
+
+}  // namespace platform_core
