@@ -176,6 +176,8 @@ bool file_exists(std::string_view name);
 // Atomically replaces `to` by `from`; raises the error box and returns false on failure.
 bool rename_file(std::string_view from, std::string_view to);
 void remove_file(std::string_view name);  // silent when missing
+// The length in bytes of an open file (a writer checks that everything arrived).
+long file_length(int number);
 
 // ---------------------------------------------------------------------------
 // Strings (byte strings, 1-based positions)

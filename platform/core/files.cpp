@@ -260,6 +260,20 @@ bool rename_file(std::string_view from, std::string_view to) {
     return false;
 }
 
+long file_length(int number) {
+    OpenFile* file = find_open(number);
+    if (file == nullptr) {
+        raise_error(kBadFileNameOrNumber);
+        return 0;
+    }
+    struct stat info {};
+    if (::fstat(file->fd, &info) != 0) {
+        raise_error(error_number_for(errno));
+        return 0;
+    }
+    return static_cast<long>(info.st_size);
+}
+
 void remove_file(std::string_view name) {
     if (!usable_name(name)) return;
     if (::unlink(std::string(name).c_str()) == 0) return;
