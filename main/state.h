@@ -68,6 +68,9 @@ struct SimulationState {
     std::string Outgassing, SwiftTuttleScene, ImpactAtStart, ReemitOn;
     double DebrisColumns;
     std::string EarthNear, JupiterBreakup, EarthBreakupDone;
+    // Event record of the solar-system scenes for the headless dump (steps; the nucleus's closest Earth approach, km).
+    int32_t JupiterBreakupStep, FirstEarthEncounterStep, EarthEncounterCount, ClosestEarthStep;
+    double ClosestEarthDist;
 
     // --- View window and zoom --------------------------------------------
     float WindowX1, WindowY1, WindowX2, WindowY2;

@@ -1,0 +1,203 @@
+// Particle physics of the Swift-Tuttle and Jupiter scenes: the Sun and planet pulls, captures and scene events.
+#include <cmath>
+#include <string>
+
+#include "main/state.h"
+#include "physics/physics.h"
+#include "physics/solar_distance.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool IsJupiterScene(const std::string& name) {
+    return name == "Impact Jupiter then Earth a year later" ||
+           name == "Impact Jupiter then Earth twice at 1.5 and 1.6 years later" ||
+           name == "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later" ||
+           name == "Impact Jupiter then Earth 10.2 years later";
+}
+
+bool IsSwiftTuttleScene(const std::string& name) {
+    return name == "SwiftTuttle Impact at Start" || name == "SwiftTuttle Orbit, outgassing along the orbit";
+}
+
+// Stops the particle where it is: zero velocity and no increment this step.
+void StopParticle(int i, int j, float& ax, float& ay) {
+    ax = 0;
+    ay = 0;
+    Sim.ParticleVX[i][j] = 0;
+    Sim.ParticleVY[i][j] = 0;
+}
+
+// Sets (not adds) the Sun's pull; a / d is a 32-bit quotient. A particle at the
+// Sun's very point has no direction to fall in and gets no pull.
+void SetSunPull(float d, double x, double y, float& ax, float& ay) {
+    if (d == 0) {
+        ax = 0;
+        ay = 0;
+        return;
+    }
+    const float a = static_cast<float>(ExtendedGravity(Sim.SunGM, d));
+    const float q = a / d;
+    ax = static_cast<float>(Sim.AccelStep * q * (Sim.SunX - x));
+    ay = static_cast<float>(Sim.AccelStep * q * (Sim.SunY - y));
+}
+
+// Sets the body's acceleration field at the particle and adds its pull toward
+// (bx, by). A zero distance adds nothing (and leaves the field 0) instead of a NaN.
+void AddBodyPull(double gm, double dist, double& acc, double bx, double by, double x, double y, float& ax,
+                 float& ay) {
+    if (dist == 0) {
+        acc = 0;
+        return;
+    }
+    acc = static_cast<double>(ExtendedGravity(gm, dist));
+    const double q = acc / dist;
+    ax = static_cast<float>(ax + Sim.AccelStep * q * (bx - x));
+    ay = static_cast<float>(ay + Sim.AccelStep * q * (by - y));
+}
+
+// The event record that the headless dump shows; starts afresh on the first pass.
+void RecordNucleusEarthDistance() {
+    SimulationState& s = Sim;
+    if (s.StepCount <= 1) {
+        s.JupiterBreakupStep = 0;
+        s.FirstEarthEncounterStep = 0;
+        s.EarthEncounterCount = 0;
+        s.ClosestEarthStep = 0;
+        s.ClosestEarthDist = 0;
+    }
+    if (s.ClosestEarthStep == 0 || s.EarthPlanetDist < s.ClosestEarthDist) {
+        s.ClosestEarthDist = s.EarthPlanetDist;
+        s.ClosestEarthStep = s.StepCount;
+    }
+}
+
+void JupiterBranch(float& ax, float& ay) {
+    SimulationState& s = Sim;
+    const int i = s.I;
+    const int j = s.J;
+    const double x = s.ParticleX[i][j];
+    const double y = s.ParticleY[i][j];
+    const bool nucleus = i == 150 && j == 150;
+
+    const float d = static_cast<float>(ExtendedDistance(x - s.SunX, y - s.SunY));
+    if (d < 5000000.0f) {
+        StopParticle(i, j, ax, ay);
+        s.ParticleState[i][j] = 0;
+        return;
+    }
+    s.EarthPlanetDist = ExtendedDistance(x - s.EarthPlanetX, y - s.EarthPlanetY);
+    s.MarsDist = ExtendedDistance(x - s.MarsX, y - s.MarsY);
+    s.JupiterDist = ExtendedDistance(x - s.JupiterX, y - s.JupiterY);
+    if (nucleus) RecordNucleusEarthDistance();
+
+    SetSunPull(d, x, y, ax, ay);
+    AddBodyPull(s.EarthPlanetGM, s.EarthPlanetDist, s.EarthPlanetAcc, s.EarthPlanetX, s.EarthPlanetY, x, y, ax, ay);
+
+    const double encounterRange = 200 * s.EarthPlanetRadius;
+    if (nucleus && s.EarthPlanetDist < encounterRange && s.EarthNear != "Yes") {
+        s.EarthNear = "Yes";
+        if (s.EarthEncounterCount == 0) s.FirstEarthEncounterStep = s.StepCount;
+        s.EarthEncounterCount += 1;
+        SeedEarthEncounterDebris();
+        s.EarthBreakupDone = "Yes";
+    }
+    if (nucleus && s.EarthNear == "Yes" && s.EarthPlanetDist > encounterRange) s.EarthNear = "No";
+
+    // Mars pulls only far out on its orbit, and never the grid's middle row and column.
+    if (s.MarsDist < 15000000 && std::fabs(s.MarsX) > 170000000 && i != 150 && j != 150) {
+        AddBodyPull(s.MarsGM, s.MarsDist, s.MarsAcc, s.MarsX, s.MarsY, x, y, ax, ay);
+        if (s.MarsDist < 2 * s.MarsRadius) StopParticle(i, j, ax, ay);
+    }
+
+    AddBodyPull(s.JupiterGM, s.JupiterDist, s.JupiterAcc, s.JupiterX, s.JupiterY, x, y, ax, ay);
+    if (s.JupiterDist < 15000000) s.ParticleColour[i][j] = rgb_colour(255, 255, 0);
+    if (nucleus && s.JupiterBreakup == "No" && s.JupiterDist < 100 * s.JupiterRadius) {
+        s.JupiterBreakup = "Yes";
+        s.JupiterBreakupStep = s.StepCount;
+    }
+}
+
+// One planet of the Swift-Tuttle scenes; it acts from its point (X, Z / 10) of the screen plane.
+struct OrbitPlanet {
+    double SimulationState::*x;
+    double SimulationState::*z;
+    double SimulationState::*gm;
+    double SimulationState::*radius;
+    double SimulationState::*dist;
+    double SimulationState::*acc;
+    std::string SimulationState::*gravity;
+    double reach;      // acts only closer than this, km
+    double minOrbitX;  // ... and while |X| is beyond this, km
+    double colourWithin;
+    int red, green, blue;
+};
+
+constexpr double kAlways = INFINITY;
+const OrbitPlanet kOrbitPlanets[] = {
+    {&SimulationState::EarthPlanetX, &SimulationState::EarthPlanetZ, &SimulationState::EarthPlanetGM,
+     &SimulationState::EarthPlanetRadius, &SimulationState::EarthPlanetDist, &SimulationState::EarthPlanetAcc,
+     &SimulationState::EarthGravity, 15000000, 120000000, 3500000, 100, 100, 255},
+    {&SimulationState::MarsX, &SimulationState::MarsZ, &SimulationState::MarsGM, &SimulationState::MarsRadius,
+     &SimulationState::MarsDist, &SimulationState::MarsAcc, &SimulationState::MarsGravity, 8000000, 170000000,
+     1000000, 255, 0, 0},
+    {&SimulationState::JupiterX, &SimulationState::JupiterZ, &SimulationState::JupiterGM,
+     &SimulationState::JupiterRadius, &SimulationState::JupiterDist, &SimulationState::JupiterAcc,
+     &SimulationState::JupiterGravity, 70000000, 500000000, kAlways, 255, 255, 0},
+    {&SimulationState::SaturnX, &SimulationState::SaturnZ, &SimulationState::SaturnGM,
+     &SimulationState::SaturnRadius, &SimulationState::SaturnDist, &SimulationState::SaturnAcc,
+     &SimulationState::SaturnGravity, 50000000, 1200000000, kAlways, 50, 255, 255},
+    {&SimulationState::UranusX, &SimulationState::UranusZ, &SimulationState::UranusGM,
+     &SimulationState::UranusRadius, &SimulationState::UranusDist, &SimulationState::UranusAcc,
+     &SimulationState::OuterGravity, 50000000, 2600000000, kAlways, 255, 0, 255},
+    {&SimulationState::NeptuneX, &SimulationState::NeptuneZ, &SimulationState::NeptuneGM,
+     &SimulationState::NeptuneRadius, &SimulationState::NeptuneDist, &SimulationState::NeptuneAcc,
+     &SimulationState::OuterGravity, 50000000, 4250000000, kAlways, 150, 25, 50},
+};
+
+void SwiftTuttleBranch(float& ax, float& ay) {
+    SimulationState& s = Sim;
+    const int i = s.I;
+    const int j = s.J;
+    const double x = s.ParticleX[i][j];
+    const double y = s.ParticleY[i][j];
+    // The whole middle row and column of the grid, not only the nucleus, are
+    // spared the Sun's capture and every planet.
+    const bool middleLine = i == 150 || j == 150;
+
+    const float d = static_cast<float>(ExtendedDistance(x, y));
+    for (const OrbitPlanet& p : kOrbitPlanets) s.*p.dist = ExtendedDistance(x - s.*p.x, y - s.*p.z / 10);
+    if (i == 150 && j == 150) RecordNucleusEarthDistance();
+
+    if (d < 35000000.0f && !middleLine && s.StepCount > 5) {
+        StopParticle(i, j, ax, ay);
+        s.ParticleState[i][j] = 0;
+        return;
+    }
+    SetSunPull(d, x, y, ax, ay);
+    if (middleLine) return;
+
+    for (const OrbitPlanet& p : kOrbitPlanets) {
+        const double dist = s.*p.dist;
+        if (!(dist < p.reach) || !(std::fabs(s.*p.x) > p.minOrbitX) || s.*p.gravity != "On") continue;
+        if (p.gravity == &SimulationState::EarthGravity && s.StepCount <= 100) continue;
+        const double bx = s.*p.x;
+        const double by = s.*p.z / 10;
+        AddBodyPull(s.*p.gm, dist, s.*p.acc, bx, by, x, y, ax, ay);
+        if (dist < p.colourWithin) s.ParticleColour[i][j] = rgb_colour(p.red, p.green, p.blue);
+        if (dist < 1.4 * (s.*p.radius)) {
+            StopParticle(i, j, ax, ay);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void ParticleAccelerationSolarSystem(float& ax, float& ay) {
+    if (IsJupiterScene(Sim.Scenario)) {
+        JupiterBranch(ax, ay);
+    } else if (IsSwiftTuttleScene(Sim.Scenario)) {
+        SwiftTuttleBranch(ax, ay);
+    }
+}
