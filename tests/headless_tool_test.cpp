@@ -1,0 +1,124 @@
+// The quellar-headless runner: its dump, its screenshot and its refusal of bad arguments.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs the built tool with `arguments` (no shell quoting needed for these),
+// capturing standard output, and standard error too when asked.
+RunResult RunTool(const std::string& arguments, bool withErrors = false) {
+    const std::string command =
+        std::string(QUELLAR_HEADLESS_BIN) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Value(const std::vector<std::string>& lines, const std::string& name) {
+    for (const std::string& line : lines)
+        if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
+    return "<missing>";
+}
+
+TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
+    // F3 at frame 2 leaves the start scenario; each later frame is one pass.
+    const RunResult run = RunTool("--key 2:F3 --frames 10 --dump");
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = Lines(run.out);
+    const char* const names[] = {"Scenario",        "StepCount",       "ScreenWidth",     "ScreenHeight",
+                                 "RandomState",     "ParticlesEmpty",  "ParticlesIdle",   "ParticlesComet",
+                                 "ParticlesDebris", "ParticlesParked", "ParticlesMoving", "ParticlesOther",
+                                 "ContactStep",     "ExitStep",        "NucleusDist",     "NucleusX",
+                                 "NucleusY",        "NucleusVX",       "NucleusVY",       "EjectaColumnsInFlight"};
+    ASSERT_GE(lines.size(), std::size(names));
+    for (size_t k = 0; k < std::size(names); ++k) EXPECT_EQ(lines[k].rfind(std::string(names[k]) + ": ", 0), 0u) << lines[k];
+    const std::regex textLine(R"(text: -?\d+ -?\d+ ".*")");
+    for (size_t k = std::size(names); k < lines.size(); ++k) EXPECT_TRUE(std::regex_match(lines[k], textLine)) << lines[k];
+
+    EXPECT_EQ(Value(lines, "Scenario"), "Overtaking Earth from behind at 10 km/s");
+    EXPECT_EQ(Value(lines, "StepCount"), "8");
+    EXPECT_EQ(Value(lines, "ScreenWidth"), "1777");
+    EXPECT_EQ(Value(lines, "ScreenHeight"), "1000");
+    // Far from the Earth: the whole disc of radius 50 still flies as one body.
+    EXPECT_EQ(Value(lines, "ParticlesComet"), "7845");
+    EXPECT_EQ(Value(lines, "ParticlesEmpty"), "82155");
+    EXPECT_EQ(Value(lines, "ParticlesMoving"), "0");
+    EXPECT_EQ(Value(lines, "ParticlesOther"), "0");
+    EXPECT_EQ(Value(lines, "ContactStep"), "0");
+    EXPECT_EQ(Value(lines, "ExitStep"), "0");
+    EXPECT_EQ(Value(lines, "EjectaColumnsInFlight"), "0");
+}
+
+TEST(HeadlessTool, SameArgumentsGiveTheSameDump) {
+    const std::string arguments = "--key 2:F2 --key 20:F12 --frames 40 --dump";
+    const RunResult first = RunTool(arguments);
+    const RunResult second = RunTool(arguments);
+    ASSERT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(Value(Lines(first.out), "Scenario"), "From Above at 45 degrees - Relative Speed 40 km/s");
+}
+
+TEST(HeadlessTool, ScreenshotIsA24BitBmpOfTheFrame) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quellar_headless_" + std::to_string(getpid()) + ".bmp");
+    const RunResult run = RunTool("--frames 3 --screenshot " + file.string());
+    ASSERT_EQ(run.exitCode, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    // 1777 pixels of 3 bytes pad to 5332 bytes a row.
+    ASSERT_EQ(bytes.size(), 54u + 5332u * 1000u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(bytes.substr(6, 4), "VARN");
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(2), bytes.size());
+    EXPECT_EQ(u32(18), 1777u);
+    EXPECT_EQ(u32(22), 1000u);
+    EXPECT_EQ(bytes[28], 24);
+}
+
+TEST(HeadlessTool, BadArgumentsGiveUsageAndExitCode2) {
+    const char* const cases[] = {"--bogus",        "--frames",        "--frames x",    "--frames -1",
+                                 "--key 5",        "--key x:Esc",     "--key 5:Nope",  "--key 5:Ctrl+1",
+                                 "--screenshot",   "extra"};
+    for (const char* arguments : cases) {
+        const RunResult run = RunTool(arguments, true);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_EQ(run.out.rfind("usage: quellar-headless", 0), 0u) << arguments;
+    }
+}
+
+}  // namespace
