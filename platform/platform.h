@@ -109,6 +109,11 @@ struct PixelRect {
     int x1, y1, x2, y2;
 };
 PixelRect view_port();
+// Copies an inclusive pixel rectangle of the screen image out, row by row, or
+// puts such a copy back: for redrawing an unchanged layer without drawing it
+// again. A rectangle outside the screen, or a copy of the wrong size, is refused.
+void read_screen_rect(const PixelRect& r, std::vector<Colour>& pixels);
+void write_screen_rect(const PixelRect& r, const std::vector<Colour>& pixels);
 
 // World window, y upwards. A zero-sized or non-finite window is refused with
 // "Illegal function call" and the previous one kept.
@@ -250,6 +255,10 @@ struct PlatformHooks {
     // Plays the beep tone; the core then holds for `beep_hold_seconds`.
     std::function<void()> play_beep;
     double beep_hold_seconds = 0.25;
+    // Called on the program thread while end_program waits and no key has come;
+    // it may queue a key or end the run (the headless backend ends it, as nothing
+    // else could type). Without it end_program simply waits.
+    std::function<void()> key_wait;
     int desktop_width = 1920;
     int desktop_height = 1080;
 };

@@ -1,0 +1,414 @@
+// The platform runtime: program lifetime, frame slots, key and mouse queues, error box, beep and program end.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/core/core_state.h"
+
+namespace platform_core {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Drawing calls between two looks at the clock while the platform shows the
+// screen by itself: keeps note_drawing() down to a counter in hot loops.
+constexpr unsigned kDrawsPerClockCheck = 1024;
+constexpr auto kAutomaticInterval = std::chrono::milliseconds(33);
+constexpr size_t kMouseQueueCapacity = 16;
+constexpr int kFrameSlotCount = 3;
+
+PlatformHooks g_hooks;
+std::atomic<bool> g_end{false};
+std::atomic<uint64_t> g_beeps{0};
+
+// --- Key queue, filled from any thread.
+std::mutex g_key_mutex;
+std::condition_variable g_key_arrived;
+std::deque<std::string> g_keys;
+
+// --- Mouse queue, filled from any thread; the current event is the program thread's.
+struct MouseEvent {
+    double x = 0, y = 0;
+    bool left_down = false;
+};
+std::mutex g_mouse_mutex;
+std::deque<MouseEvent> g_mouse_events;
+MouseEvent g_current_mouse;
+
+// --- Frame slots. The program thread writes a slot it has marked Writing and
+// the window thread copies one it has marked Reading; the mutex guards only
+// these marks, never the copies.
+enum class SlotState { Free, Writing, Ready, Reading };
+struct Slot {
+    Frame frame;
+    SlotState state = SlotState::Free;
+    uint64_t sequence = 0;
+};
+std::mutex g_slot_mutex;
+Slot g_slots[kFrameSlotCount];
+uint64_t g_sequence = 0;  // orders every frame handed to the slots
+int g_newest = -1;        // the slot holding the newest frame, shown or not
+bool g_presented_any = false;
+std::vector<DrawnText> g_presented_texts;
+
+std::atomic<uint64_t> g_frames_presented{0};
+std::atomic<bool> g_automatic{true};
+
+// Program-thread bookkeeping of the automatic display.
+unsigned g_draws_since_check = 0;
+Clock::time_point g_last_snapshot;
+
+bool g_full_screen = false;
+
+// Hands the screen to a slot: a free one, or the oldest frame not yet shown.
+// The slot holding the newest frame is kept, since captures read it.
+void fill_slot(const Image& image, uint64_t number) {
+    int index = -1;
+    {
+        std::lock_guard lock(g_slot_mutex);
+        for (int i = 0; i < kFrameSlotCount; ++i) {
+            if (i != g_newest && g_slots[i].state == SlotState::Free) {
+                index = i;
+                break;
+            }
+        }
+        if (index < 0) {
+            for (int i = 0; i < kFrameSlotCount; ++i) {
+                if (i != g_newest && g_slots[i].state == SlotState::Ready &&
+                    (index < 0 || g_slots[i].sequence < g_slots[index].sequence))
+                    index = i;
+            }
+        }
+        // At most one slot is being read and one holds the newest frame, so a
+        // third one is always there.
+        g_slots[index].state = SlotState::Writing;
+    }
+    Frame& frame = g_slots[index].frame;
+    frame.width = image.width;
+    frame.height = image.height;
+    frame.pixels.assign(image.pixels.begin(), image.pixels.end());
+    frame.number = number;
+    std::vector<DrawnText> texts = text_log_snapshot();
+    std::lock_guard lock(g_slot_mutex);
+    g_slots[index].state = SlotState::Ready;
+    g_slots[index].sequence = ++g_sequence;
+    g_newest = index;
+    g_presented_texts = std::move(texts);
+}
+
+void take_automatic_snapshot() {
+    g_last_snapshot = Clock::now();
+    fill_slot(screen(), g_frames_presented.load(std::memory_order_relaxed));
+}
+
+void snapshot_if_due() {
+    if (Clock::now() - g_last_snapshot >= kAutomaticInterval) take_automatic_snapshot();
+}
+
+std::optional<std::string> pop_key() {
+    std::lock_guard lock(g_key_mutex);
+    if (g_keys.empty()) return std::nullopt;
+    std::string key = std::move(g_keys.front());
+    g_keys.pop_front();
+    return key;
+}
+
+void discard_keys() {
+    std::lock_guard lock(g_key_mutex);
+    g_keys.clear();
+}
+
+void request_window(WindowRequest request) {
+    check_end();
+    if (g_hooks.window_request) g_hooks.window_request(request);
+}
+
+// Holds the program thread, ending it at once when the window is closed.
+void hold(double seconds) {
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+        check_end();
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, std::chrono::milliseconds(10)));
+    }
+    check_end();
+}
+
+}  // namespace
+
+const PlatformHooks& hooks() { return g_hooks; }
+
+void check_end() {
+    if (g_end.load(std::memory_order_relaxed)) throw ProgramEnd{};
+}
+
+void note_drawing() {
+    check_end();
+    if (!g_automatic.load(std::memory_order_relaxed)) return;
+    if (++g_draws_since_check < kDrawsPerClockCheck) return;
+    g_draws_since_check = 0;
+    snapshot_if_due();
+}
+
+bool newest_presented_frame(Frame& out) {
+    int index;
+    {
+        std::lock_guard lock(g_slot_mutex);
+        if (!g_presented_any || g_newest < 0) return false;
+        index = g_newest;
+    }
+    // Only this (program) thread writes slots, so the newest one holds still.
+    out = g_slots[index].frame;
+    return true;
+}
+
+void reset_queues_and_frames() {
+    {
+        std::lock_guard lock(g_key_mutex);
+        g_keys.clear();
+    }
+    {
+        std::lock_guard lock(g_mouse_mutex);
+        g_mouse_events.clear();
+    }
+    g_current_mouse = MouseEvent{};
+    {
+        std::lock_guard lock(g_slot_mutex);
+        for (Slot& slot : g_slots) {
+            slot.state = SlotState::Free;
+            slot.sequence = 0;
+            slot.frame = Frame{};
+        }
+        g_sequence = 0;
+        g_newest = -1;
+        g_presented_any = false;
+        g_presented_texts.clear();
+    }
+    g_frames_presented = 0;
+    g_automatic = true;
+    g_end = false;
+    g_beeps = 0;
+    g_draws_since_check = 0;
+    g_last_snapshot = Clock::now();
+    g_full_screen = false;
+}
+
+}  // namespace platform_core
+
+using namespace platform_core;
+
+// ---------------------------------------------------------------------------
+// Lifetime
+// ---------------------------------------------------------------------------
+
+void platform_reset(PlatformHooks new_hooks) {
+    g_hooks = std::move(new_hooks);
+    reset_images();
+    reset_random();
+    reset_files();
+    reset_queues_and_frames();
+}
+
+void run_program(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ProgramEnd&) {
+        // The normal way out: end_program, a "No" in an error box or a closed window.
+    }
+}
+
+void request_end() {
+    {
+        // Under the key lock, so that a waiting end_program cannot miss it.
+        std::lock_guard lock(g_key_mutex);
+        g_end = true;
+    }
+    g_key_arrived.notify_all();
+}
+
+bool end_requested() { return g_end.load(); }
+
+// ---------------------------------------------------------------------------
+// Frames
+// ---------------------------------------------------------------------------
+
+void display_frame() {
+    check_end();
+    // The first call switches the automatic display off; its one last snapshot
+    // is the screen as it stands now, which is what every later call copies too.
+    const uint64_t number = g_frames_presented.load(std::memory_order_relaxed) + 1;
+    fill_slot(screen(), number);
+    {
+        std::lock_guard lock(g_slot_mutex);
+        g_presented_any = true;
+    }
+    g_automatic = false;
+    g_frames_presented = number;
+    if (g_hooks.frame_presented) g_hooks.frame_presented(number);
+}
+
+bool take_newest_frame(Frame& out) {
+    int index;
+    {
+        std::lock_guard lock(g_slot_mutex);
+        if (g_newest < 0 || g_slots[g_newest].state != SlotState::Ready) return false;
+        index = g_newest;
+        g_slots[index].state = SlotState::Reading;
+        // Older frames still waiting will never be shown now.
+        for (Slot& slot : g_slots)
+            if (slot.state == SlotState::Ready) slot.state = SlotState::Free;
+    }
+    const Frame& frame = g_slots[index].frame;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.number = frame.number;
+    out.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    std::lock_guard lock(g_slot_mutex);
+    g_slots[index].state = SlotState::Free;
+    return true;
+}
+
+uint64_t frames_presented() { return g_frames_presented.load(); }
+
+bool automatic_display() { return g_automatic.load(); }
+
+std::vector<DrawnText> presented_texts() {
+    std::lock_guard lock(g_slot_mutex);
+    return g_presented_texts;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard and mouse
+// ---------------------------------------------------------------------------
+
+void push_key(std::string key) {
+    {
+        std::lock_guard lock(g_key_mutex);
+        if (g_keys.size() >= static_cast<size_t>(kKeyQueueCapacity)) return;  // a full queue drops the key
+        g_keys.push_back(std::move(key));
+    }
+    g_key_arrived.notify_all();
+}
+
+std::string read_key() {
+    check_end();
+    if (g_automatic.load(std::memory_order_relaxed)) snapshot_if_due();
+    if (std::optional<std::string> key = pop_key()) return *key;
+    std::this_thread::yield();
+    return "";
+}
+
+void push_mouse_event(double x, double y, bool left_down) {
+    std::lock_guard lock(g_mouse_mutex);
+    if (g_mouse_events.size() >= kMouseQueueCapacity) g_mouse_events.pop_front();
+    g_mouse_events.push_back(MouseEvent{x, y, left_down});
+}
+
+bool take_mouse_event() {
+    check_end();
+    std::lock_guard lock(g_mouse_mutex);
+    if (g_mouse_events.empty()) return false;
+    g_current_mouse = g_mouse_events.front();
+    g_mouse_events.pop_front();
+    return true;
+}
+
+double mouse_x() { return g_current_mouse.x; }
+double mouse_y() { return g_current_mouse.y; }
+bool mouse_button(int button) { return button == 1 && g_current_mouse.left_down; }
+
+std::optional<std::string> key_from_name(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        int code;
+        bool extended;
+    };
+    static constexpr Named kNames[] = {
+        {"Esc", 27, false},    {"Enter", 13, false},  {"Space", 32, false}, {"Backspace", 8, false},
+        {"F1", 59, true},      {"F2", 60, true},      {"F3", 61, true},     {"F4", 62, true},
+        {"F5", 63, true},      {"F6", 64, true},      {"F7", 65, true},     {"F8", 66, true},
+        {"F9", 67, true},      {"F10", 68, true},     {"F11", 133, true},   {"F12", 134, true},
+        {"Up", 72, true},      {"Down", 80, true},    {"Left", 75, true},   {"Right", 77, true},
+        {"Home", 71, true},    {"End", 79, true},     {"PgUp", 73, true},   {"PgDn", 81, true},
+    };
+    for (const Named& named : kNames) {
+        if (named.name != name) continue;
+        std::string key;
+        if (named.extended) key.push_back('\0');
+        key.push_back(static_cast<char>(named.code));
+        return key;
+    }
+    if (name.size() == 6 && name.substr(0, 5) == "Ctrl+" && name[5] >= 'A' && name[5] <= 'Z')
+        return std::string(1, static_cast<char>(name[5] - 'A' + 1));
+    if (name.size() == 1 && name[0] >= 32 && name[0] <= 126) return std::string(name);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Window
+// ---------------------------------------------------------------------------
+
+void move_window(int x, int y) { request_window({WindowRequest::Move, x, y, {}}); }
+
+void set_window_title(std::string_view title) { request_window({WindowRequest::Title, 0, 0, std::string(title)}); }
+
+// The program has no icon of its own to show.
+void set_window_icon() { check_end(); }
+
+void set_full_screen(bool on) {
+    request_window({on ? WindowRequest::FullScreenOn : WindowRequest::FullScreenOff, 0, 0, {}});
+    g_full_screen = on;
+}
+
+bool is_full_screen() { return g_full_screen; }
+
+// ---------------------------------------------------------------------------
+// Runtime errors, beep and the end of the program
+// ---------------------------------------------------------------------------
+
+void raise_runtime_error(int number, std::string_view text, std::source_location where) {
+    check_end();
+    const std::string title = "Unhandled Error #" + std::to_string(number);
+    const std::string body = "Line: " + std::to_string(static_cast<unsigned>(where.line())) + " (in main module)\n" +
+                             std::string(text) + "\nContinue?";
+    std::fprintf(stderr, "%s\n%s\n", title.c_str(), body.c_str());
+    // Let the box stand over the screen as it is now.
+    if (g_automatic.load(std::memory_order_relaxed)) take_automatic_snapshot();
+    const bool yes = g_hooks.error_box ? g_hooks.error_box(title, body) : true;
+    check_end();  // the window may have been closed while the box was up
+    if (!yes) throw ProgramEnd{};
+}
+
+void beep() {
+    check_end();
+    if (g_hooks.play_beep) g_hooks.play_beep();
+    g_beeps.fetch_add(1);
+    if (g_hooks.beep_hold_seconds > 0) hold(g_hooks.beep_hold_seconds);
+}
+
+uint64_t beeps_played() { return g_beeps.load(); }
+
+void end_program() {
+    check_end();
+    // Only a key pressed after the prompt ends the program.
+    discard_keys();
+    const Image& image = screen();
+    const int last_row_y = (image.height / 16 - 1) * 16;
+    set_whole_screen_view_port();
+    set_colour(0xFFFFFFFF, 0xFF000000);
+    print_text_at(0, last_row_y, "Press any key to continue");
+    display_frame();
+    for (;;) {
+        check_end();
+        if (pop_key()) throw ProgramEnd{};
+        if (g_hooks.key_wait) g_hooks.key_wait();
+        std::unique_lock lock(g_key_mutex);
+        g_key_arrived.wait_for(lock, std::chrono::milliseconds(50), [] { return !g_keys.empty() || g_end.load(); });
+    }
+}
