@@ -1,0 +1,111 @@
+// The BMP writer: a captured screen as an uncompressed 24-bit Windows BMP file.
+#include <cstdint>
+#include <string>
+
+#include "image_saving/image_saving.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 54;      // file header (14) + information header (40)
+constexpr int kInfoHeaderBytes = 40;
+
+// Zero bytes after each row, so that every row fills whole 4-byte words.
+int RowPadding(int width) {
+    const int rowBytes = (3 * width) % 4;
+    return rowBytes == 0 ? 0 : 4 - rowBytes;
+}
+
+std::string Header(int width, int height, uint32_t imageBytes) {
+    std::string h;
+    h.reserve(kHeaderBytes);
+    h += "BM";
+    h += int32_bytes(static_cast<int32_t>(kHeaderBytes + imageBytes));
+    h += "VARN";  // our tag, in the two reserved words
+    h += int32_bytes(kHeaderBytes);
+    h += int32_bytes(kInfoHeaderBytes);
+    h += int32_bytes(width);
+    h += int32_bytes(height);  // positive: rows are stored bottom-up
+    h += int16_bytes(1);       // planes
+    h += int16_bytes(24);      // bits per pixel
+    h += int32_bytes(0);       // no compression
+    h += int32_bytes(static_cast<int32_t>(imageBytes));
+    h += std::string(16, '\0');  // resolutions, colours used, important colours
+    return h;
+}
+
+// The whole file in memory: header, then the rows from the bottom of the
+// image up, each pixel as blue, green, red.
+std::string BmpBytes(ImageHandle image) {
+    const int width = image_width(image);
+    const int height = image_height(image);
+    const int padding = RowPadding(width);
+    const uint32_t imageBytes = static_cast<uint32_t>(height) * static_cast<uint32_t>(3 * width + padding);
+
+    std::string file = Header(width, height, imageBytes);
+    file.reserve(kHeaderBytes + imageBytes);
+    const ImageHandle previousSource = current_source_image();
+    set_source_image(image);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour c = read_pixel(x, y);
+            file += static_cast<char>(c & 0xFF);
+            file += static_cast<char>((c >> 8) & 0xFF);
+            file += static_cast<char>((c >> 16) & 0xFF);
+        }
+        file.append(static_cast<size_t>(padding), '\0');
+    }
+    set_source_image(previousSource);
+    return file;
+}
+
+// `fileName` + ".bmp", unless its last four characters already read ".bmp"
+// in any letter case.
+std::string BmpFileName(const std::string& fileName) {
+    if (lower_case(right_string(fileName, 4)) == ".bmp") return fileName;
+    return fileName + ".bmp";
+}
+
+// The lowest free number stays free when an open fails (after its error box).
+bool IsOpen(int number) { return find_free_file_number() != number; }
+
+// Writes `bytes` as the whole content of `name`. On failure the platform has
+// shown one error box, and nothing of the attempt is left on disk.
+bool WriteWholeFile(const std::string& name, const std::string& bytes) {
+    const int number = find_free_file_number();
+    open_file(name, FileMode::Output, number);  // creates the file, or empties an old one
+    if (!IsOpen(number)) return false;
+    close_file(number);
+    open_file(name, FileMode::Binary, number);
+    if (!IsOpen(number)) {
+        remove_file(name);
+        return false;
+    }
+    write_bytes(number, bytes);
+    // A write cut short (a full disk) has shown its box; the short file must
+    // not replace anything.
+    const bool complete = file_length(number) == static_cast<long>(bytes.size());
+    close_file(number);
+    if (!complete) remove_file(name);
+    return complete;
+}
+
+}  // namespace
+
+bool SaveImage(ImageHandle image, const std::string& fileName) {
+    if (image_pixel_size(image) == 0) {
+        print_string("Text modes unsupported!");
+        end_program();
+    }
+    const std::string bytes = BmpBytes(image);
+    const std::string target = BmpFileName(fileName);
+    // Built beside the target and renamed over it only once complete, so a
+    // failed save never costs the image already stored under that name.
+    const std::string partial = target + ".partial";
+    if (!WriteWholeFile(partial, bytes)) return false;
+    if (!rename_file(partial, target)) {
+        remove_file(partial);
+        return false;
+    }
+    return true;
+}

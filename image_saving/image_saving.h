@@ -1,0 +1,27 @@
+// Screen image saving: the BMP writer and the modal dialog that sets up single or repeated saves.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+// Writes `image` (only read, never freed) as an uncompressed 24-bit BMP file
+// named `fileName`, with ".bmp" appended unless the name already ends in
+// ".bmp" in any letter case. An existing file of that name is replaced only
+// once the new one is complete. Returns false when the file could not be
+// written: one runtime error box has then named the failure, no file has
+// been left behind and any older file of that name is intact, so the caller
+// must not report a save.
+bool SaveImage(ImageHandle image, const std::string& fileName);
+
+// The modal image-saving dialog: draws itself over the screen, takes keys and
+// the mouse, and sets Sim.SaveCount, Sim.SaveInterval, Sim.SaveFileName and
+// Sim.SaveMenuItem. Returns when it is closed; SaveCount 0 then means no save.
+void ImageSaveDialog();
+
+// Redraws every item of the dialog from the current settings and presents the frame.
+void DrawImageSaveDialog();
+// A bevelled button face whose inner face runs from (x, y - 4) to (x + width, y + 18).
+void DrawButton(double x, double y, double width);
+// A check box to the left of (x, y), with an X when `mark` is "Yes".
+void DrawCheckBox(double x, double y, const std::string& mark);
