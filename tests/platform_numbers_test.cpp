@@ -131,7 +131,9 @@ TEST_F(PlatformNumbers, IntegerOverflowRaisesOverflowAndSaturates) {
     EXPECT_EQ(to_i16(-1e300), -32768);
     EXPECT_EQ(to_i16(std::nan("")), 0);
     EXPECT_EQ(to_i32(3e9), std::numeric_limits<int32_t>::max());
-    ASSERT_EQ(script.error_boxes.size(), 4u);
+    EXPECT_EQ(to_i32(2147483647.6), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(to_i32(-2147483648.6), std::numeric_limits<int32_t>::min());
+    ASSERT_EQ(script.error_boxes.size(), 6u);
     for (const std::string& box : script.error_boxes) {
         EXPECT_EQ(box.rfind("Unhandled Error #6|", 0), 0u) << box;
         EXPECT_NE(box.find("\nOverflow\nContinue?"), std::string::npos) << box;

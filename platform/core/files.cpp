@@ -30,7 +30,10 @@ struct OpenFile {
 
 std::array<OpenFile, kLastFileNumber + 1> g_files;  // index 0 is never used
 
-void raise_error(int number) { raise_runtime_error(number, error_text(number)); }
+// The default argument takes the caller's line, so each box names the failing step.
+void raise_error(int number, std::source_location where = std::source_location::current()) {
+    raise_runtime_error(number, error_text(number), where);
+}
 
 OpenFile* find_open(int number) {
     if (number < kFirstFileNumber || number > kLastFileNumber) return nullptr;

@@ -5,6 +5,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/platform.h"
 
 namespace {
@@ -89,10 +93,21 @@ bool special_text(double v, std::string& text) {
 // Shared fallback when an integer conversion cannot hold the value: the
 // overflow is reported and the nearest representable value is used.
 template <typename Int>
-Int overflowed(double v) {
+[[gnu::noinline, gnu::cold]] Int overflowed(double v) {
     raise_runtime_error(kOverflow, error_text(kOverflow));
     if (std::isnan(v)) return 0;
     return v < 0 ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
+}
+
+// Round to nearest, ties to even, for a value known to lie within 64 bits.
+// On x86-64 this is one instruction under the default rounding mode; lrint
+// would be a library call, as it may set errno.
+inline long round_in_range(double v) {
+#if defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    return std::lrint(v);
+#endif
 }
 
 }  // namespace
@@ -136,10 +151,10 @@ std::string integer_to_string(int16_t v) {
 }
 
 // Ties to even (the default rounding mode). The first test keeps NaN and
-// huge values away from lrint, whose result would be unspecified for them.
+// values beyond 32 bits away from the conversion.
 int16_t to_i16(double v) {
     if (v > -32769.0 && v < 32768.0) [[likely]] {
-        const long r = std::lrint(v);
+        const long r = round_in_range(v);
         if (r >= -32768 && r <= 32767) return static_cast<int16_t>(r);
     }
     return overflowed<int16_t>(v);
@@ -147,7 +162,7 @@ int16_t to_i16(double v) {
 
 int32_t to_i32(double v) {
     if (v > -2147483649.0 && v < 2147483648.0) [[likely]] {
-        const long r = std::lrint(v);
+        const long r = round_in_range(v);
         if (r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())
             return static_cast<int32_t>(r);
     }

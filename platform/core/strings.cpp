@@ -11,8 +11,8 @@
 namespace {
 
 // A refused argument: the box, then the operation gives its empty result.
-void illegal_call() {
-    raise_runtime_error(kIllegalFunctionCall, error_text(kIllegalFunctionCall));
+void illegal_call(std::source_location where = std::source_location::current()) {
+    raise_runtime_error(kIllegalFunctionCall, error_text(kIllegalFunctionCall), where);
 }
 
 std::string local_time_text(const char* format) {
