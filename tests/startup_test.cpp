@@ -398,7 +398,12 @@ TEST(ScenarioTable, DebrisWidthResetOnlyByTheJupiterRows) {
 }
 
 TEST(ScenarioTable, SkipSceneAfterTheDemonstrationKeepsItsSettings) {
-    StartScenes({kDemo, kCrossing}, [] { Sim.SaveFileName = "elsewhere/"; });
+    // As if the image-saving dialog had changed the folder before the demonstration.
+    bool first = true;
+    StartScenes({kDemo, kCrossing}, [&] {
+        if (first) Sim.SaveFileName = "elsewhere/";
+        first = false;
+    });
     // The demonstration row set the folder back; the skip row keeps it.
     EXPECT_EQ(Sim.SaveFileName, "D:/Halvoria/");
     EXPECT_EQ(Sim.AutoZoom, 0);
