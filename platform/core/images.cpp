@@ -1,0 +1,173 @@
+// The image table: creating, switching and freeing images, the source image, pixels and colours.
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/core/core_state.h"
+#include "platform/core/raster.h"
+
+namespace platform_core {
+namespace {
+
+// Images larger than this per side are refused: the pixel count then stays far
+// below what an int index can hold.
+constexpr int kMaxImageSide = 16384;
+// The window's size before the program sets its own screen.
+constexpr int kStartWidth = 640;
+constexpr int kStartHeight = 400;
+
+struct ImageTable {
+    std::unordered_map<ImageHandle, std::unique_ptr<Image>> images;
+    ImageHandle next_handle = 1;
+    ImageHandle screen = 0;
+    Image* screen_image = nullptr;
+    ImageHandle source = 0;  // 0: whichever image is the screen
+};
+
+ImageTable& table() {
+    static ImageTable t;
+    return t;
+}
+
+ImageHandle add_image(int width, int height) {
+    auto image = std::make_unique<Image>();
+    image->width = width;
+    image->height = height;
+    image->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
+    image->view = PixelRect{0, 0, width - 1, height - 1};
+    ImageTable& t = table();
+    ImageHandle handle = t.next_handle++;
+    t.images.emplace(handle, std::move(image));
+    return handle;
+}
+
+Image* image_or_refuse(ImageHandle handle) {
+    Image* image = find_image(handle);
+    if (!image) refuse_illegal_call();
+    return image;
+}
+
+Colour pixel_of(const Image& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    return image.pixels[static_cast<size_t>(y) * image.width + x];
+}
+
+int clamp_component(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::nearbyint(v);
+    if (v < 0) return 0;
+    if (v > 255) return 255;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+Image* find_image(ImageHandle handle) {
+    auto& images = table().images;
+    auto it = images.find(handle);
+    return it == images.end() ? nullptr : it->second.get();
+}
+
+Image& screen() { return *table().screen_image; }
+
+ImageHandle screen_handle() { return table().screen; }
+
+void reset_images() {
+    ImageTable& t = table();
+    t = ImageTable{};
+    t.screen = add_image(kStartWidth, kStartHeight);
+    t.screen_image = find_image(t.screen);
+    text_log_clear();
+}
+
+void refuse_illegal_call(std::source_location where) {
+    raise_runtime_error(kIllegalFunctionCall, error_text(kIllegalFunctionCall), where);
+}
+
+}  // namespace platform_core
+
+using namespace platform_core;
+
+ImageHandle new_image(int width, int height) {
+    check_end();
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
+        refuse_illegal_call();
+        return 0;
+    }
+    return add_image(width, height);
+}
+
+void set_screen(ImageHandle image) {
+    check_end();
+    Image* target = image_or_refuse(image);
+    if (!target) return;
+    ImageTable& t = table();
+    t.screen = image;
+    t.screen_image = target;
+    text_log_clear();
+    if (hooks().window_request) {
+        hooks().window_request(WindowRequest{WindowRequest::Resize, target->width, target->height, {}});
+    }
+}
+
+ImageHandle screen_image() { return table().screen; }
+
+void free_image(ImageHandle image) {
+    check_end();
+    if (!image_or_refuse(image)) return;
+    if (image == screen_handle() || image == current_source_image()) {
+        refuse_illegal_call();
+        return;
+    }
+    table().images.erase(image);
+}
+
+void set_source_image(ImageHandle image) {
+    check_end();
+    if (!image_or_refuse(image)) return;
+    // The screen is stored as "the screen", so that the source follows a later set_screen.
+    table().source = image == screen_handle() ? 0 : image;
+}
+
+ImageHandle current_source_image() {
+    const ImageTable& t = table();
+    return t.source == 0 ? t.screen : t.source;
+}
+
+int image_width(ImageHandle image) {
+    const Image* found = image_or_refuse(image);
+    return found ? found->width : 0;
+}
+
+int image_height(ImageHandle image) {
+    const Image* found = image_or_refuse(image);
+    return found ? found->height : 0;
+}
+
+int image_pixel_size(ImageHandle image) { return image_or_refuse(image) ? 4 : 0; }
+
+Colour read_pixel(int x, int y) {
+    const Image* source = find_image(current_source_image());
+    return source ? pixel_of(*source, x, y) : 0;
+}
+
+Colour screen_pixel(int x, int y) { return pixel_of(screen(), x, y); }
+
+int red_of(Colour c) { return static_cast<int>((c >> 16) & 255u); }
+int green_of(Colour c) { return static_cast<int>((c >> 8) & 255u); }
+int blue_of(Colour c) { return static_cast<int>(c & 255u); }
+
+Colour rgb_colour(double r, double g, double b) {
+    return 0xFF000000u + static_cast<Colour>(clamp_component(r)) * 65536u +
+           static_cast<Colour>(clamp_component(g)) * 256u + static_cast<Colour>(clamp_component(b));
+}
+
+void set_colour(Colour foreground) { screen().foreground = foreground; }
+
+void set_colour(Colour foreground, Colour background) {
+    screen().foreground = foreground;
+    screen().background = background;
+}
+
+Colour foreground_colour() { return screen().foreground; }
+Colour background_colour() { return screen().background; }

@@ -1,0 +1,64 @@
+// Internal helpers of the rasteriser, text and capture: world-to-pixel mapping, clipping and fills.
+#pragma once
+
+#include <cmath>
+#include <source_location>
+
+#include "platform/core/core_state.h"
+
+namespace platform_core {
+
+// Round to nearest, ties to even, as std::nearbyint does in the default
+// rounding mode, without its library call: adding and taking away 1.5 x 2^52
+// leaves exactly the rounded value for |v| < 2^51.
+inline double round_even(double v) {
+    constexpr double kShift = 6755399441055744.0;
+    if (std::fabs(v) < 2251799813685248.0) return (v + kShift) - kShift;
+    return std::nearbyint(v);
+}
+
+// The mapping of world coordinates onto the pixels of one image's view port,
+// taken once per drawing call. Results stay in double so that far or
+// non-finite coordinates can be clipped before any conversion to an integer.
+struct PixelMapping {
+    double origin_x = 0, origin_y = 0;      // the view port's top-left pixel
+    bool window = false;                    // false: world units are pixels of the view port
+    bool y_up = true;
+    double window_x = 0, window_y = 0;      // wx1, and wy2 (y up) or wy1 (y down)
+    double extent_x = 0, extent_y = 0;      // view port: x2 - x1, y2 - y1
+    double window_w = 1, window_h = 1;      // world window: x2 - x1, y2 - y1
+
+    double x(double wx) const {
+        if (!window) return origin_x + round_even(wx);
+        return origin_x + round_even((wx - window_x) * extent_x / window_w);
+    }
+    double y(double wy) const {
+        if (!window) return origin_y + round_even(wy);
+        if (y_up) return origin_y + round_even((window_y - wy) * extent_y / window_h);
+        return origin_y + round_even((wy - window_y) * extent_y / window_h);
+    }
+    // Pixels per world unit along x: circle radii scale by this alone.
+    double scale_x() const { return window ? std::fabs(extent_x / window_w) : 1.0; }
+};
+
+PixelMapping pixel_mapping(const Image& image);
+
+// True when the (already rounded) pixel position lies in the rectangle; false for NaN.
+inline bool inside(const PixelRect& r, double px, double py) {
+    return px >= r.x1 && px <= r.x2 && py >= r.y1 && py <= r.y2;
+}
+
+// Fills an inclusive rectangle that the caller has already clipped to the image.
+void fill_rect(Image& image, const PixelRect& r, Colour colour);
+
+// Clips a rectangle given in (possibly far or reversed) pixel coordinates to
+// `bounds`; false when nothing of it is left.
+bool clip_rect(double x1, double y1, double x2, double y2, const PixelRect& bounds, PixelRect& out);
+
+// Shows the "Illegal function call" box for a refused request.
+void refuse_illegal_call(std::source_location where = std::source_location::current());
+
+// Drops the logged texts whose cells lie wholly inside `r`: an opaque fill has covered them.
+void text_log_forget_covered(const PixelRect& r);
+
+}  // namespace platform_core
