@@ -13,7 +13,7 @@
 
 namespace {
 
-// The precision-specific part of the layout: how many digits fit in fixed
+// What depends on the precision in the layout: how many digits fit in fixed
 // notation and which letter marks the exponent.
 struct TextFormat {
     int max_exponent;        // fixed notation while e <= this
@@ -74,7 +74,7 @@ std::string lay_out(bool negative, const std::string& digits, int e, const TextF
 
 // NaN and the infinities cannot be written as digits; these texts keep the
 // sign column like every other number text.
-bool special_text(double v, std::string& text) {
+bool non_digit_text(double v, std::string& text) {
     if (std::isnan(v)) {
         text = " NaN";
         return true;
@@ -114,7 +114,7 @@ inline long round_in_range(double v) {
 
 std::string single_to_string(float v) {
     std::string text;
-    if (special_text(v, text)) return text;
+    if (non_digit_text(v, text)) return text;
     char buffer[32];
     // Seven significant digits, correctly rounded from the exact binary value.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, 6);
@@ -126,7 +126,7 @@ std::string single_to_string(float v) {
 
 std::string double_to_string(double v) {
     std::string text;
-    if (special_text(v, text)) return text;
+    if (non_digit_text(v, text)) return text;
     char buffer[40];
     const double magnitude = std::fabs(v);
     // Sixteen significant digits, or fifteen when the sixteenth comes out as 9.
