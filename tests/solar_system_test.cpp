@@ -1,0 +1,588 @@
+// Swift-Tuttle and Jupiter scenes: planet motion, Sun and planet pulls, debris seeding and factors, re-emission, predicted path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "main/main_program.h"
+#include "main/procedures.h"
+#include "main/state.h"
+#include "physics/physics.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* kImpactAtStart = "SwiftTuttle Impact at Start";
+constexpr const char* kOrbitScene = "SwiftTuttle Orbit, outgassing along the orbit";
+constexpr const char* kYearLater = "Impact Jupiter then Earth a year later";
+constexpr const char* kTwice = "Impact Jupiter then Earth twice at 1.5 and 1.6 years later";
+constexpr const char* kNearMiss = "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later";
+constexpr const char* kTenYears = "Impact Jupiter then Earth 10.2 years later";
+
+// The generator as the program documents it, to count draws independently.
+uint32_t Advance(uint32_t state, long draws) {
+    for (long n = 0; n < draws; ++n) state = (state * 16598013u + 12820163u) & 0xFFFFFFu;
+    return state;
+}
+
+float ValueOf(uint32_t state) { return static_cast<float>(state) / 16777216.0f; }
+
+// How many draws lead from one generator state to another (-1: not within `limit`).
+long DrawsBetween(uint32_t from, uint32_t to, long limit = 200000) {
+    for (long n = 0; n <= limit; ++n) {
+        if (from == to) return n;
+        from = Advance(from, 1);
+    }
+    return -1;
+}
+
+class SolarSystem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform_reset(headless_hooks(script));
+        CreateState();
+        StartUp();
+    }
+
+    // The restart into `name`, as a scene key would ask for it.
+    static void StartScene(const std::string& name) {
+        Sim.Scenario = name;
+        RestartPoint();
+        BuildParticles();
+    }
+
+    // Puts grid particle (i, j) somewhere, moving or not, and names it in I and J.
+    static void Place(int i, int j, double x, double y, double state = 1) {
+        Sim.ParticleX[i][j] = x;
+        Sim.ParticleY[i][j] = y;
+        Sim.ParticleVX[i][j] = 0;
+        Sim.ParticleVY[i][j] = 0;
+        Sim.ParticleState[i][j] = state;
+        Sim.I = static_cast<int16_t>(i);
+        Sim.J = static_cast<int16_t>(j);
+    }
+
+    static long DrawsOf(void (*procedure)()) {
+        const uint32_t before = random_state();
+        procedure();
+        return DrawsBetween(before, random_state());
+    }
+
+    static int CountCells(double state) {
+        int n = 0;
+        for (int i = 1; i <= 300; ++i) {
+            for (int j = 1; j <= 300; ++j) n += Sim.ParticleState[i][j] == state;
+        }
+        return n;
+    }
+
+    HeadlessScript script;
+    float ax = 12345;
+    float ay = -12345;
+};
+
+// ---------------------------------------------------------------------------
+// Planet motion
+// ---------------------------------------------------------------------------
+
+// Period in steps of a body under the step rule, from vis-viva and Kepler's
+// third law: per step the position moves TimeStep × v km and the velocity
+// gains AccelStep × GM / d² / 1000³.
+double KeplerPeriodInSteps(double r, double v) {
+    const double mu = Sim.TimeStep * Sim.AccelStep * Sim.SunGM / 1e9;  // km³ per step²
+    const double speed = Sim.TimeStep * v;                            // km per step
+    const double a = 1 / (2 / r - speed * speed / mu);
+    return 2 * std::numbers::pi * std::sqrt(a * a * a / mu);
+}
+
+// Passes until the Earth has swept a whole turn about the Sun.
+int PassesForOneEarthOrbit(void (*move)(), const double& first, const double& second) {
+    double swept = 0;
+    double angle = std::atan2(second, first);
+    for (int pass = 1; pass <= 100000; ++pass) {
+        ++Sim.StepCount;
+        move();
+        const double now = std::atan2(second, first);
+        double delta = now - angle;
+        if (delta > std::numbers::pi) delta -= 2 * std::numbers::pi;
+        if (delta < -std::numbers::pi) delta += 2 * std::numbers::pi;
+        swept += std::fabs(delta);
+        angle = now;
+        if (swept >= 2 * std::numbers::pi) return pass;
+    }
+    return -1;
+}
+
+TEST_F(SolarSystem, EarthCompletesAnOrbitInTheKeplerNumberOfPassesInBothLayouts) {
+    StartScene(kOrbitScene);
+    const double orbitViewPeriod = KeplerPeriodInSteps(152600000, 29790);
+    const int orbitViewPasses = PassesForOneEarthOrbit(MovePlanetsOrbitView, Sim.EarthPlanetX, Sim.EarthPlanetZ);
+    EXPECT_NEAR(orbitViewPasses, orbitViewPeriod, 1.0);
+    EXPECT_EQ(orbitViewPasses, 176);
+
+    StartScene(kYearLater);
+    const double jupiterViewPeriod = KeplerPeriodInSteps(150000000, 29790);
+    const int jupiterViewPasses =
+        PassesForOneEarthOrbit(MovePlanetsJupiterView, Sim.EarthPlanetX, Sim.EarthPlanetY);
+    EXPECT_NEAR(jupiterViewPasses, jupiterViewPeriod, 1.0);
+    EXPECT_EQ(jupiterViewPasses, 835);
+}
+
+TEST_F(SolarSystem, PlanetPositionsAfterAKnownNumberOfPassesArePinned) {
+    StartScene(kOrbitScene);
+    for (Sim.StepCount = 1; Sim.StepCount <= 500; ++Sim.StepCount) MovePlanetsOrbitView();
+    EXPECT_EQ(Sim.EarthPlanetX, -0x1.6bb8b808f9408p+26);
+    EXPECT_EQ(Sim.EarthPlanetZ, 0x1.c9eedf95833e9p+26);
+    EXPECT_EQ(Sim.JupiterX, 0x1.34d4ffb938a9ap+25);
+    EXPECT_EQ(Sim.JupiterZ, -0x1.632b6ffa2b418p+29);
+
+    StartScene(kTenYears);
+    for (Sim.StepCount = 1; Sim.StepCount <= 500; ++Sim.StepCount) MovePlanetsJupiterView();
+    EXPECT_EQ(Sim.EarthPlanetX, -0x1.9c45dc0fe64cdp+26);
+    EXPECT_EQ(Sim.EarthPlanetY, 0x1.5284a6fef0961p+26);
+    EXPECT_EQ(Sim.JupiterMoonX, -0x1.62d3fe3be2026p+29);
+    EXPECT_EQ(Sim.JupiterMoonY, 0x1.af67bd2e2f336p+27);
+}
+
+TEST_F(SolarSystem, JupitersMoonTakesTwoStepsPerPassTheSecondAboutJupiter) {
+    StartScene(kYearLater);
+    Sim.StepCount = 1;
+    MovePlanetsJupiterView();
+    const double oneStep = Sim.TimeStep * 13071;
+    EXPECT_NEAR(Sim.JupiterY, oneStep, oneStep * 0.01);
+    EXPECT_NEAR(Sim.JupiterMoonY, 2 * oneStep, oneStep * 0.01);
+    // The second step, about Jupiter, wrote the moon's working fields last.
+    EXPECT_NEAR(Sim.JupiterMoonDist, 1570400, 2000);
+}
+
+TEST_F(SolarSystem, ABodyAtItsAttractorCountsAs1000KmAwayAndKeepsItsVelocity) {
+    StartScene(kOrbitScene);
+    Sim.MarsX = 0;
+    Sim.MarsZ = 0;
+    Sim.MarsVX = 3;
+    Sim.MarsVZ = -4;
+    MovePlanetsOrbitView();
+    EXPECT_EQ(Sim.MarsDist, 1000);
+    EXPECT_EQ(Sim.MarsVX, 3);
+    EXPECT_EQ(Sim.MarsVZ, -4);
+    EXPECT_EQ(Sim.MarsX, 3 * Sim.TimeStep);
+    EXPECT_EQ(Sim.MarsZ, -4 * Sim.TimeStep);
+}
+
+TEST_F(SolarSystem, JupiterViewShiftsTheDelayLineAndRecordsContactThenExitOnALaterPass) {
+    StartScene(kYearLater);
+    const double touching = Sim.SunRadius + Sim.CometRadius - 1;
+    Place(150, 150, touching, 0);
+    Sim.PathNewX = 77;
+    Sim.StepCount = 7;
+    MovePlanetsJupiterView();
+    EXPECT_EQ(Sim.PathMidX, 77);
+    EXPECT_EQ(Sim.PathNewX, touching);
+    EXPECT_EQ(Sim.NucleusDist, touching);
+    EXPECT_EQ(Sim.ContactStep, 7);
+    EXPECT_EQ(Sim.ExitStep, 0);
+
+    Place(150, 150, touching + 2, 0);
+    Sim.StepCount = 8;
+    MovePlanetsJupiterView();
+    EXPECT_EQ(Sim.ContactStep, 7);
+    EXPECT_EQ(Sim.ExitStep, 8);
+}
+
+// ---------------------------------------------------------------------------
+// Particle acceleration, Swift-Tuttle branch
+// ---------------------------------------------------------------------------
+
+TEST_F(SolarSystem, SwiftTuttleSunCapturesFromStepSixButNeverTheMiddleRowOrColumn) {
+    struct Case {
+        int i, j, step;
+        bool captured;
+    };
+    const Case cases[] = {
+        {100, 120, 5, false}, {100, 120, 6, true}, {150, 120, 6, false}, {100, 150, 6, false}, {150, 150, 6, false},
+    };
+    for (const Case& c : cases) {
+        StartScene(kOrbitScene);
+        Sim.StepCount = c.step;
+        Place(c.i, c.j, 20000000, 10000000);
+        Sim.ParticleVX[c.i][c.j] = 5;
+        ParticleAccelerationSolarSystem(ax, ay);
+        SCOPED_TRACE(testing::Message() << c.i << "," << c.j << " step " << c.step);
+        EXPECT_EQ(Sim.ParticleState[c.i][c.j], c.captured ? 0 : 1);
+        EXPECT_EQ(Sim.ParticleVX[c.i][c.j], c.captured ? 0 : 5);
+        if (c.captured) {
+            EXPECT_EQ(ax, 0);
+            EXPECT_EQ(ay, 0);
+        } else {
+            EXPECT_LT(ax, 0);  // pulled toward the Sun at the origin
+            EXPECT_LT(ay, 0);
+        }
+    }
+}
+
+TEST_F(SolarSystem, SwiftTuttleSunPullIsTheSingleGravityRule) {
+    StartScene(kOrbitScene);
+    Sim.StepCount = 50;
+    Place(100, 120, 300000000, -400000000);
+    ParticleAccelerationSolarSystem(ax, ay);
+    const float d = 500000000;
+    const float a = static_cast<float>(Sim.SunGM / (static_cast<long double>(d) * d) / 1e9L);
+    EXPECT_EQ(ax, static_cast<float>(Sim.AccelStep * (a / d) * -300000000.0));
+    EXPECT_EQ(ay, static_cast<float>(Sim.AccelStep * (a / d) * 400000000.0));
+}
+
+// Puts a planet of the orbit view at (x, z) and the particle 1000 km beside its screen point.
+void PlanetBesideParticle(double& planetX, double& planetZ, double x, double z) {
+    planetX = x;
+    planetZ = z;
+    Sim.ParticleX[100][120] = x + 1000;
+    Sim.ParticleY[100][120] = z / 10;
+}
+
+TEST_F(SolarSystem, SwiftTuttlePlanetsActByTheirSwitchesAndACaptureEndsTheCall) {
+    const Colour marsRed = rgb_colour(255, 0, 0);
+    const Colour jupiterYellow = rgb_colour(255, 255, 0);
+    const Colour untouched = rgb_colour(1, 2, 3);
+    struct Case {
+        const char* name;
+        const char* marsSwitch;
+        int i;
+        bool marsCaptures;
+        Colour colour;
+    };
+    // Mars and Jupiter side by side, the particle at Mars: Mars captures it
+    // before Jupiter is reached, unless Mars is switched off or the particle
+    // lies in the grid's middle row.
+    const Case cases[] = {
+        {"Mars on", "On", 100, true, marsRed},
+        {"Mars off", "Off", 100, false, jupiterYellow},
+        {"Mars not exactly On", "on", 100, false, jupiterYellow},
+        {"middle row", "On", 150, false, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartScene(kOrbitScene);
+        Sim.StepCount = 200;
+        Sim.MarsGravity = c.marsSwitch;
+        Place(c.i, 120, 0, 0);
+        PlanetBesideParticle(Sim.MarsX, Sim.MarsZ, 600000000, 0);
+        Sim.ParticleX[c.i][120] = Sim.ParticleX[100][120];
+        Sim.ParticleY[c.i][120] = Sim.ParticleY[100][120];
+        Sim.JupiterX = 605000000;
+        Sim.JupiterZ = 0;
+        Sim.JupiterAcc = -1;
+        Sim.ParticleColour[c.i][120] = untouched;
+        Sim.ParticleVX[c.i][120] = 7;
+        ParticleAccelerationSolarSystem(ax, ay);
+        EXPECT_EQ(Sim.ParticleColour[c.i][120], c.colour);
+        EXPECT_EQ(Sim.ParticleState[c.i][120], 1);
+        EXPECT_EQ(Sim.JupiterAcc == -1, c.marsCaptures || c.i == 150);
+        if (c.marsCaptures) {
+            EXPECT_EQ(ax, 0);
+            EXPECT_EQ(ay, 0);
+            EXPECT_EQ(Sim.ParticleVX[c.i][120], 0);
+        } else {
+            EXPECT_EQ(Sim.ParticleVX[c.i][120], 7);
+        }
+    }
+}
+
+TEST_F(SolarSystem, SwiftTuttleEarthActsOnlyFromStep101) {
+    const Colour earthBlue = rgb_colour(100, 100, 255);
+    for (int step : {100, 101}) {
+        StartScene(kOrbitScene);
+        Sim.StepCount = step;
+        Place(100, 120, 0, 0);
+        PlanetBesideParticle(Sim.EarthPlanetX, Sim.EarthPlanetZ, -150000000, 20000000);
+        Sim.ParticleX[100][120] += 2000000;  // outside capture, inside the colour range
+        Sim.ParticleColour[100][120] = 0;
+        ParticleAccelerationSolarSystem(ax, ay);
+        EXPECT_EQ(Sim.ParticleColour[100][120], step == 101 ? earthBlue : 0) << step;
+        EXPECT_EQ(Sim.ParticleState[100][120], 1);
+    }
+}
+
+TEST_F(SolarSystem, AParticleAtABodysVeryPointGetsNoPullInsteadOfNaN) {
+    // The nucleus is spared the Sun's capture, so it can sit at the Sun itself.
+    StartScene(kOrbitScene);
+    Sim.StepCount = 50;
+    Place(150, 150, 0, 0);
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(ax, 0);
+    EXPECT_EQ(ay, 0);
+
+    // The Earth of the Jupiter scenes pulls every particle; at its point it adds nothing.
+    StartScene(kYearLater);
+    Sim.StepCount = 50;
+    Place(100, 120, Sim.EarthPlanetX, Sim.EarthPlanetY);
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(Sim.EarthPlanetAcc, 0);
+    EXPECT_TRUE(std::isfinite(ax));
+    EXPECT_TRUE(std::isfinite(ay));
+}
+
+// ---------------------------------------------------------------------------
+// Particle acceleration, Jupiter branch
+// ---------------------------------------------------------------------------
+
+TEST_F(SolarSystem, JupiterSunCapturesInside5MillionKmTheNucleusIncluded) {
+    struct Case {
+        int i, j;
+        double x;
+        bool captured;
+    };
+    const Case cases[] = {{100, 120, 5000000, false}, {100, 120, 4999999, true}, {150, 150, 4999999, true}};
+    for (const Case& c : cases) {
+        StartScene(kYearLater);
+        Place(c.i, c.j, c.x, 0);
+        ParticleAccelerationSolarSystem(ax, ay);
+        EXPECT_EQ(Sim.ParticleState[c.i][c.j], c.captured ? 0 : 1) << c.i << " " << c.x;
+    }
+}
+
+TEST_F(SolarSystem, JupiterSceneMarsStopKeepsTheStateAndLeavesJupitersPullAlone) {
+    StartScene(kYearLater);
+    Sim.MarsX = 200000000;
+    Sim.MarsY = 50000000;
+    Place(100, 120, Sim.MarsX + 5000, Sim.MarsY);
+    Sim.ParticleVX[100][120] = 9;
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(Sim.ParticleState[100][120], 1);
+    EXPECT_EQ(Sim.ParticleVX[100][120], 0);
+    const double x = Sim.ParticleX[100][120];
+    const double y = Sim.ParticleY[100][120];
+    const double q = Sim.JupiterAcc / Sim.JupiterDist;
+    EXPECT_EQ(ax, static_cast<float>(0.0 + Sim.AccelStep * q * (Sim.JupiterX - x)));
+    EXPECT_EQ(ay, static_cast<float>(0.0 + Sim.AccelStep * q * (Sim.JupiterY - y)));
+
+    // The middle column never feels Mars.
+    Place(100, 150, Sim.MarsX + 5000, Sim.MarsY);
+    Sim.ParticleVX[100][150] = 9;
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(Sim.ParticleVX[100][150], 9);
+}
+
+TEST_F(SolarSystem, EarthEncounterIsRaisedByTheNucleusOnceAndReArmedBeyond200Radii) {
+    StartScene(kYearLater);
+    const double range = 200 * Sim.EarthPlanetRadius;
+    const double ex = Sim.EarthPlanetX;
+
+    Sim.StepCount = 50;
+    Place(100, 120, ex + range / 2, 0);  // not the nucleus: nothing happens
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(Sim.EarthNear, "No");
+
+    Place(150, 150, ex + range / 2, 0);
+    const uint32_t before = random_state();
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(DrawsBetween(before, random_state()), 101L * 101 * 12);
+    EXPECT_EQ(Sim.EarthNear, "Yes");
+    EXPECT_EQ(Sim.EarthBreakupDone, "Yes");
+    EXPECT_EQ(Sim.I, 150);
+    EXPECT_EQ(Sim.J, 150);
+    EXPECT_EQ(CountCells(1.2), 101 * 101);
+    EXPECT_EQ(Sim.ParticleColour[150][160], rgb_colour(150, 255, 150));
+    EXPECT_EQ(Sim.ParticleState[150][150], 1);
+
+    // Still near, then exactly at the range: neither a new encounter nor the re-arm.
+    for (double x : {ex + range / 3, ex + range}) {
+        Place(150, 150, x, 0);
+        ParticleAccelerationSolarSystem(ax, ay);
+        EXPECT_EQ(Sim.EarthNear, "Yes");
+    }
+    Place(150, 150, ex + range + 1, 0);
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(Sim.EarthNear, "No");
+
+    // The next approach sheds the later block.
+    Place(150, 150, ex + range / 2, 0);
+    const uint32_t again = random_state();
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(DrawsBetween(again, random_state()), 71L * 71 * 12);
+    EXPECT_EQ(Sim.ParticleColour[290][290], rgb_colour(150, 150, 255));
+    EXPECT_EQ(Sim.ParticleColour[220][220], rgb_colour(150, 150, 255));
+    EXPECT_EQ(Sim.EarthEncounterCount, 2);
+}
+
+TEST_F(SolarSystem, JupiterBreakupIsFlaggedOnlyByTheNucleusWithin100JupiterRadii) {
+    StartScene(kYearLater);
+    Sim.StepCount = 42;
+    const double near = Sim.JupiterX + 99 * Sim.JupiterRadius;
+    Place(100, 120, near, 0);
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(Sim.JupiterBreakup, "No");
+    EXPECT_EQ(Sim.ParticleColour[100][120], rgb_colour(255, 255, 0));
+    Place(150, 150, near, 0);
+    ParticleAccelerationSolarSystem(ax, ay);
+    EXPECT_EQ(Sim.JupiterBreakup, "Yes");
+    EXPECT_EQ(Sim.JupiterBreakupStep, 42);
+}
+
+// ---------------------------------------------------------------------------
+// Jupiter break-up seeding
+// ---------------------------------------------------------------------------
+
+TEST_F(SolarSystem, BreakupSeedsSixGroupsAThirdOfThemMidwayToJupiter) {
+    StartScene(kYearLater);
+    const double xn = Sim.ParticleX[150][150];
+    const double midpoint = (Sim.JupiterX + xn) / 2;
+    EXPECT_EQ(DrawsOf(SeedJupiterBreakup), 58800);
+    int atMidpoint = 0;
+    for (int i = 1; i <= 70; ++i) {
+        for (int j = 1; j <= 70; ++j) {
+            atMidpoint += Sim.ParticleX[i][j] == midpoint;
+            ASSERT_EQ(Sim.ParticleState[i][j], 1.2);
+            ASSERT_EQ(Sim.ParticleColour[i][j], rgb_colour(0, 255, 0));
+        }
+    }
+    EXPECT_EQ(atMidpoint, 817);
+    EXPECT_EQ(Sim.ParticleX[1][1], midpoint);   // group 1
+    EXPECT_EQ(Sim.ParticleX[70][70], xn);        // the 4,900th cell, group 4
+    EXPECT_EQ(Sim.ParticleX[2][3], midpoint);   // the 73rd cell, group 1 again
+    EXPECT_EQ(Sim.I, 71);
+}
+
+// ---------------------------------------------------------------------------
+// Debris random factors and the outgassing cloud
+// ---------------------------------------------------------------------------
+
+// The first generator state from which the next values follow a pattern.
+uint32_t FindState(bool (*pattern)(float, float)) {
+    for (uint32_t s = 1; s < 0x1000000; ++s) {
+        if (pattern(ValueOf(Advance(s, 1)), ValueOf(Advance(s, 2)))) return s;
+    }
+    return 0;
+}
+
+TEST_F(SolarSystem, DebrisFactorIsRedrawnBelow0Point3AndAgainBelow0Point15) {
+    struct Case {
+        const char* name;
+        bool (*pattern)(float, float);
+        int draws;
+    };
+    const Case cases[] = {
+        {"first value final", [](float a, float) { return a >= 0.3f && a < 0.31f; }, 1},
+        {"second value between 0.15 and 0.3 final", [](float a, float b) { return a < 0.3f && b > 0.15f && b < 0.3f; }, 2},
+        {"third value final", [](float a, float b) { return a < 0.3f && b < 0.15f; }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t start = FindState(c.pattern);
+        ASSERT_NE(start, 0u);
+        set_random_state(start);
+        RollDebrisFactors();
+        EXPECT_EQ(Sim.RandA, ValueOf(Advance(start, c.draws)));
+    }
+}
+
+TEST_F(SolarSystem, LinkedFactorsKeepTheirRatiosAfterEveryRoll) {
+    set_random_state(0x123456);
+    for (int n = 0; n < 3000; ++n) {
+        RollLinkedDebrisFactors();
+        ASSERT_GE(Sim.RandD, Sim.RandB / 1.5);
+        ASSERT_GE(Sim.RandE, Sim.RandC / 1.5);
+        ASSERT_GE(Sim.RandF, Sim.RandE / 1.5);
+        ASSERT_GE(Sim.RandA, Sim.RandE / 1.5);
+    }
+}
+
+TEST_F(SolarSystem, OutgassingCloudFillsTheColumnsThatTheDigitKeysChoose) {
+    struct Case {
+        double debrisColumns;
+        int columns;
+    };
+    const Case cases[] = {{16.67, 17}, {100, 100}, {166.67, 167}, {200, 200}, {266.676, 267}, {300, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.debrisColumns);
+        Sim.DebrisColumns = c.debrisColumns;  // the Swift-Tuttle rows keep it
+        StartScene(kImpactAtStart);
+        EXPECT_EQ(CountCells(1.2), 300 * c.columns);
+        // Beyond the cloud only the nucleus moves, and inside it the nucleus is part of it.
+        EXPECT_EQ(CountCells(1.2) + CountCells(1), 300 * c.columns + (c.columns < 150 ? 1 : 0));
+        EXPECT_EQ(Sim.ParticleColour[300][c.columns], rgb_colour(0, 255, 0));
+        EXPECT_EQ(Sim.ParticleX[300][c.columns], Sim.ParticleX[150][150]);
+    }
+    // The middle row and column keep the comet velocity and travel with the nucleus.
+    EXPECT_EQ(Sim.ParticleVX[150][7], -7740);
+    EXPECT_EQ(Sim.ParticleVY[20][150], 42137);
+    EXPECT_NE(Sim.ParticleVX[20][7], -7740);
+}
+
+// ---------------------------------------------------------------------------
+// Re-emission near the nucleus
+// ---------------------------------------------------------------------------
+
+TEST_F(SolarSystem, ReemissionPlacesBandParticlesAtACornerWithSixDraws) {
+    struct Case {
+        const char* name;
+        double offset;  // in comet radii, along x
+        double state;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"inside the band", 2, 1, true},    {"exactly 1.5 radii", 1.5, 1, false},
+        {"exactly 3 radii", 3, 1, false},   {"beyond the band", 3.5, 1.2, false},
+        {"idle particle", 2, 0.8, false},   {"flying debris", 2.5, 1.2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartScene(kOrbitScene);
+        Sim.CometRadius = 50;
+        const double xn = Sim.ParticleX[150][150];
+        const double yn = Sim.ParticleY[150][150];
+        Place(10, 299, xn + c.offset * 50, yn, c.state);
+        EXPECT_EQ(DrawsOf(ReemitNearNucleus), c.moved ? 6 : 0);
+        EXPECT_EQ(Sim.EmitRow, 299);
+        if (c.moved) {
+            EXPECT_EQ(std::fabs(Sim.ParticleX[10][299] - xn), 75);
+            EXPECT_EQ(std::fabs(Sim.ParticleY[10][299] - yn), 75);
+        } else {
+            EXPECT_EQ(Sim.ParticleX[10][299], xn + c.offset * 50);
+        }
+    }
+}
+
+TEST_F(SolarSystem, ReemissionRowCursorWrapsTo299) {
+    StartScene(kOrbitScene);
+    Sim.EmitRow = 1;
+    const double xn = Sim.ParticleX[150][150];
+    Place(10, 300, xn + 100, Sim.ParticleY[150][150]);
+    EXPECT_EQ(DrawsOf(ReemitNearNucleus), 6);
+    EXPECT_EQ(Sim.EmitRow, 299);
+}
+
+// ---------------------------------------------------------------------------
+// Predicted path
+// ---------------------------------------------------------------------------
+
+int LitPixels(Colour colour) {
+    int n = 0;
+    for (int y = 0; y < 1000; ++y) {
+        for (int x = 0; x < 1777; ++x) n += screen_pixel(x, y) == colour;
+    }
+    return n;
+}
+
+TEST_F(SolarSystem, PredictedPathMarksEveryTenthStepOfTheSkipScenePath) {
+    StartScene("Overtaking Earth from behind at 10 km/s");
+    // Wide enough for the whole path, fine enough that no two marks share a pixel.
+    set_window_coordinates(-20000, -30000, 80000, 26000);
+    clear_screen();
+    DrawPredictedPath();
+    EXPECT_EQ(LitPixels(rgb_colour(0, 255, 0)), 400);
+}
+
+TEST_F(SolarSystem, PredictedPathStopsAtTheAttractorsVeryPoint) {
+    StartScene("Overtaking Earth from behind at 10 km/s");
+    set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+    clear_screen();
+    Sim.PathStartX = Sim.CentralX;
+    Sim.PathStartY = Sim.CentralY;
+    DrawPredictedPath();
+    EXPECT_EQ(LitPixels(rgb_colour(0, 255, 0)), 0);
+}
+
+}  // namespace
