@@ -41,32 +41,49 @@ struct Plotter {
     }
 };
 
+// Calls f(d) once for each whole offset d in [0, reach] that puts centre + d
+// or centre - d inside [lo, hi]; the centre is a whole number.
+template <class F>
+void for_each_offset(double centre, double reach, double lo, double hi, F f) {
+    const double top = std::floor(reach);
+    const double plus_first = std::max(0.0, lo - centre), plus_last = std::min(top, hi - centre);
+    const double minus_first = std::max(0.0, centre - hi), minus_last = std::min(top, centre - lo);
+    for (double d = plus_first; d <= plus_last; d += 1) f(d);
+    if (plus_first > plus_last) {
+        for (double d = minus_first; d <= minus_last; d += 1) f(d);
+        return;
+    }
+    for (double d = minus_first; d <= std::min(minus_last, plus_first - 1); d += 1) f(d);
+    for (double d = std::max(minus_first, plus_last + 1); d <= minus_last; d += 1) f(d);
+}
+
 // Draws the outline of the ellipse by visiting each view-port column it spans
 // (two points each) and each row it spans (two points each): no gaps on flat
-// or steep stretches, and no work outside the view port however large the radii.
+// or steep stretches, and no work outside the view port however large the
+// radii. Mirrored columns and rows share one square root.
 void plot_ellipse(const Plotter& p, double cx, double cy, double rx, double ry) {
     const PixelRect& v = p.image.view;
     if (rx > 0) {
-        const double first = std::max(std::ceil(cx - rx), static_cast<double>(v.x1));
-        const double last = std::min(std::floor(cx + rx), static_cast<double>(v.x2));
-        for (double x = first; x <= last; x += 1) {
-            const double u = (x - cx) / rx;
+        for_each_offset(cx, rx, v.x1, v.x2, [&](double d) {
+            const double u = d / rx;
             const double s = std::sqrt(std::max(0.0, (1 - u) * (1 + u)));
             const double dy = round_even(ry * s);
-            p.plot(x, cy - dy, s, u);
-            p.plot(x, cy + dy, -s, u);
-        }
+            p.plot(cx + d, cy - dy, s, u);
+            p.plot(cx + d, cy + dy, -s, u);
+            p.plot(cx - d, cy - dy, s, -u);
+            p.plot(cx - d, cy + dy, -s, -u);
+        });
     }
     if (ry > 0) {
-        const double first = std::max(std::ceil(cy - ry), static_cast<double>(v.y1));
-        const double last = std::min(std::floor(cy + ry), static_cast<double>(v.y2));
-        for (double y = first; y <= last; y += 1) {
-            const double w = (y - cy) / ry;
+        for_each_offset(cy, ry, v.y1, v.y2, [&](double e) {
+            const double w = e / ry;
             const double s = std::sqrt(std::max(0.0, (1 - w) * (1 + w)));
             const double dx = round_even(rx * s);
-            p.plot(cx + dx, y, -w, s);
-            p.plot(cx - dx, y, -w, -s);
-        }
+            p.plot(cx + dx, cy + e, -w, s);
+            p.plot(cx - dx, cy + e, -w, -s);
+            p.plot(cx + dx, cy - e, w, s);
+            p.plot(cx - dx, cy - e, w, -s);
+        });
     }
 }
 
