@@ -1,0 +1,365 @@
+// Tests of the platform runtime: key and mouse queues, frames, the end of the program, the error box and the beep.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr Colour kWhite = 0xFFFFFFFF;
+constexpr Colour kBlack = 0xFF000000;
+const std::string kPrompt = "Press any key to continue";
+
+std::string extended(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+// Fills the whole screen with one colour and presents it.
+void present_filled(Colour colour) {
+    set_whole_screen_view_port();
+    set_colour(kWhite, colour);
+    clear_screen();
+    display_frame();
+}
+
+bool frame_is_uniform(const Frame& frame, Colour colour) {
+    for (uint32_t pixel : frame.pixels)
+        if (pixel != colour) return false;
+    return !frame.pixels.empty();
+}
+
+bool has_text(const std::vector<DrawnText>& texts, int x, int y, const std::string& text) {
+    for (const DrawnText& t : texts)
+        if (t.x == x && t.y == y && t.text == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(KeyQueue, HoldsFifteenKeysAndDropsTheSixteenth) {
+    platform_reset(PlatformHooks{});
+    for (char c = 'a'; c < 'a' + 16; ++c) push_key(std::string(1, c));
+    for (char c = 'a'; c < 'a' + 15; ++c) EXPECT_EQ(read_key(), std::string(1, c));
+    EXPECT_EQ(read_key(), "");  // 'p' was dropped
+    push_key("q");  // room again once read
+    EXPECT_EQ(read_key(), "q");
+}
+
+TEST(KeyQueue, KeyNamesGiveTheKeysReadKeyReturns) {
+    const struct {
+        const char* name;
+        std::string key;
+    } cases[] = {
+        {"Esc", "\x1b"},          {"Enter", "\r"},          {"Space", " "},           {"Backspace", "\b"},
+        {"F1", extended(59)},     {"F10", extended(68)},    {"F11", extended(133)},   {"F12", extended(134)},
+        {"Up", extended(72)},     {"Down", extended(80)},   {"Left", extended(75)},   {"Right", extended(77)},
+        {"Home", extended(71)},   {"End", extended(79)},    {"PgUp", extended(73)},   {"PgDn", extended(81)},
+        {"Ctrl+A", "\x01"},       {"Ctrl+S", "\x13"},       {"Ctrl+Z", "\x1a"},       {"a", "a"},
+        {"`", "`"},               {"7", "7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_from_name(c.name), c.key) << c.name;
+    for (const char* unknown : {"", "F13", "Ctrl+1", "Ctrl+a", "Escape", "ab", "\x7f"})
+        EXPECT_EQ(key_from_name(unknown), std::nullopt) << unknown;
+}
+
+TEST(HeadlessScript, KeysArriveWhenTheirFrameHasBeenPresented) {
+    HeadlessScript script;
+    script.keys = {{0, "a"}, {2, "b"}, {2, "c"}, {3, *key_from_name("F1")}};
+    std::vector<std::string> seen;  // key read after each frame count
+    run_headless(script, [&] {
+        for (int frame = 0; frame <= 3; ++frame) {
+            std::string keys;
+            for (std::string k = read_key(); !k.empty(); k = read_key()) keys += k + ",";
+            seen.push_back(keys);
+            display_frame();
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a,", "", "b,c,", extended(59) + ","}));
+}
+
+TEST(Frames, CountsPresentedFramesAndKeepsTheNewestPixels) {
+    HeadlessScript script;
+    bool automatic_before = false, automatic_after = true;
+    run_headless(script, [&] {
+        ImageHandle big = new_image(320, 200);
+        set_screen(big);
+        automatic_before = automatic_display();
+        present_filled(0xFF112233);
+        automatic_after = automatic_display();
+        present_filled(0xFF445566);
+        set_pixel(5, 7, 0xFFABCDEF);
+        display_frame();
+        clear_screen();  // drawing after the last frame changes nothing presented
+    });
+    EXPECT_TRUE(automatic_before);
+    EXPECT_FALSE(automatic_after);
+    EXPECT_EQ(frames_presented(), 3u);
+    Frame frame;
+    ASSERT_TRUE(take_newest_frame(frame));
+    EXPECT_EQ(frame.number, 3u);
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+    EXPECT_EQ(frame.pixels[7 * 320 + 5], 0xFFABCDEFu);
+    EXPECT_EQ(frame.pixels[0], 0xFF445566u);
+    EXPECT_FALSE(take_newest_frame(frame)) << "a frame is taken once";
+}
+
+TEST(Frames, TheWindowGetsOnlyTheNewestOfSeveralWaitingFrames) {
+    HeadlessScript script;
+    Frame first, second;
+    bool took_first = false, took_again = true, took_second = false;
+    run_headless(script, [&] {
+        for (Colour c : {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u, 0xFF000005u}) present_filled(c);
+        took_first = take_newest_frame(first);
+        took_again = take_newest_frame(first);
+        present_filled(0xFF000006u);
+        took_second = take_newest_frame(second);
+    });
+    ASSERT_TRUE(took_first);
+    EXPECT_FALSE(took_again);
+    ASSERT_TRUE(took_second);
+    EXPECT_EQ(first.number, 5u);
+    EXPECT_TRUE(frame_is_uniform(first, 0xFF000005u));
+    EXPECT_EQ(second.number, 6u);
+    EXPECT_TRUE(frame_is_uniform(second, 0xFF000006u));
+}
+
+TEST(ProgramEnd, FrameLimitUnwindsTheProgramLikeAClosedWindow) {
+    HeadlessScript script;
+    script.end_after_frames = 4;
+    int frames = 0;
+    bool unwound = false, returned = false;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = true; }
+    };
+    run_headless(script, [&] {
+        Guard guard{unwound};
+        for (;;) {
+            display_frame();
+            ++frames;
+        }
+        returned = true;
+    });
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(frames_presented(), 4u);
+    EXPECT_TRUE(unwound);
+    EXPECT_FALSE(returned);
+    EXPECT_TRUE(end_requested());
+}
+
+TEST(ErrorBox, ShowsTitleAndTextAndContinuesOnYes) {
+    HeadlessScript script;
+    unsigned line = 0;
+    bool continued = false;
+    run_headless(script, [&] {
+        line = __LINE__ + 1;
+        raise_runtime_error(kSubscriptOutOfRange, "Subscript out of range");
+        continued = true;
+    });
+    EXPECT_TRUE(continued);
+    ASSERT_EQ(script.error_boxes.size(), 1u);
+    EXPECT_EQ(script.error_boxes[0],
+              "Unhandled Error #9|Line: " + std::to_string(line) + " (in main module)\nSubscript out of range\nContinue?");
+}
+
+TEST(ErrorBox, NoEndsTheProgramWithoutThePrompt) {
+    HeadlessScript script;
+    std::vector<std::string> titles;
+    script.answer = [&](const std::string& title, const std::string&) {
+        titles.push_back(title);
+        return titles.size() < 2;  // Yes to the first box, No to the second
+    };
+    int reached = 0;
+    run_headless(script, [&] {
+        raise_runtime_error(kPathNotFound, "Path not found");
+        reached = 1;
+        raise_runtime_error(kBadFileNameOrNumber, "Bad file name or number");
+        reached = 2;
+    });
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Unhandled Error #76", "Unhandled Error #52"}));
+    EXPECT_EQ(frames_presented(), 0u) << "No ends at once, with no end prompt";
+}
+
+TEST(EndProgram, ShowsThePromptInWhiteOnBlackOnTheLastWholeTextRow) {
+    const struct {
+        int width, height, prompt_y;
+    } screens[] = {{1777, 1000, 976}, {1776, 999, 976}, {800, 450, 432}, {640, 400, 384}};
+    for (const auto& s : screens) {
+        HeadlessScript script;
+        script.keys = {{1, "x"}};
+        bool returned = false;
+        run_headless(script, [&] {
+            set_screen(new_image(s.width, s.height));
+            set_colour(0xFF00FF00, 0xFF0000FF);
+            set_view_port(10, 10, 20, 20);  // the prompt is not clipped to it
+            end_program();
+            returned = true;
+        });
+        EXPECT_FALSE(returned);
+        EXPECT_EQ(frames_presented(), 1u);
+        EXPECT_TRUE(has_text(presented_texts(), 0, s.prompt_y, kPrompt)) << s.height;
+        Frame frame;
+        ASSERT_TRUE(take_newest_frame(frame));
+        int white = 0, black = 0;
+        for (int y = s.prompt_y; y < s.prompt_y + 16; ++y) {
+            for (int x = 0; x < int(kPrompt.size()) * 8; ++x) {
+                const uint32_t p = frame.pixels[size_t(y) * frame.width + x];
+                white += p == kWhite;
+                black += p == kBlack;
+            }
+        }
+        EXPECT_GT(white, 0) << s.height;
+        EXPECT_EQ(white + black, int(kPrompt.size()) * 8 * 16) << s.height;
+    }
+}
+
+TEST(EndProgram, DiscardsKeysQueuedBeforeThePrompt) {
+    // Keys typed earlier are still queued; only the key due with the prompt's frame may end it.
+    HeadlessScript early;
+    early.keys = {{0, "x"}, {0, "y"}};
+    run_headless(early, [] { end_program(); });
+    EXPECT_TRUE(end_requested()) << "no new key came, so the run ended as a closed window would";
+
+    HeadlessScript answered;
+    answered.keys = {{0, "x"}, {0, "y"}, {1, "z"}};
+    run_headless(answered, [] { end_program(); });
+    EXPECT_FALSE(end_requested()) << "the key pressed after the prompt ended the program";
+}
+
+TEST(Beep, IsCountedAndPlayedThroughTheBackend) {
+    HeadlessScript script;
+    run_headless(script, [] {
+        beep();
+        beep();
+    });
+    EXPECT_EQ(beeps_played(), 2u);
+
+    int played = 0;
+    PlatformHooks hooks;
+    hooks.play_beep = [&] { ++played; };
+    hooks.beep_hold_seconds = 0;
+    platform_reset(hooks);
+    EXPECT_EQ(beeps_played(), 0u);
+    run_program([] {
+        for (int i = 0; i < 3; ++i) beep();
+    });
+    EXPECT_EQ(played, 3);
+    EXPECT_EQ(beeps_played(), 3u);
+}
+
+TEST(Mouse, QueueKeepsTheSixteenNewestEvents) {
+    platform_reset(PlatformHooks{});
+    for (int i = 0; i < 20; ++i) push_mouse_event(i, 100 + i, i % 2 == 1);
+    for (int i = 4; i < 20; ++i) {
+        ASSERT_TRUE(take_mouse_event());
+        EXPECT_EQ(mouse_x(), i);
+        EXPECT_EQ(mouse_y(), 100 + i);
+        EXPECT_EQ(mouse_button(1), i % 2 == 1);
+        EXPECT_FALSE(mouse_button(2));
+    }
+    EXPECT_FALSE(take_mouse_event());
+    EXPECT_EQ(mouse_x(), 19) << "the last event stays current";
+}
+
+TEST(Window, ProgramRequestsReachTheBackendInOrder) {
+    std::vector<std::string> requests;
+    PlatformHooks hooks;
+    hooks.window_request = [&](const WindowRequest& r) {
+        requests.push_back(std::to_string(r.kind) + ":" + std::to_string(r.a) + "," + std::to_string(r.b) + ":" + r.text);
+    };
+    platform_reset(hooks);
+    run_program([] {
+        set_window_icon();
+        move_window(0, 0);
+        set_window_title("Quellar");
+        set_full_screen(true);
+        EXPECT_TRUE(is_full_screen());
+        set_full_screen(false);
+        EXPECT_FALSE(is_full_screen());
+    });
+    EXPECT_EQ(requests, (std::vector<std::string>{"1:0,0:", "2:0,0:Quellar", "3:0,0:", "4:0,0:"}));
+}
+
+TEST(Runs, ManyRunsInOneProcessEachStartClean) {
+    for (int run = 0; run < 30; ++run) {
+        HeadlessScript script;
+        script.keys = {{0, "k"}, {2, "\x1b"}};
+        script.end_after_frames = 5;
+        bool clean = false;
+        int escapes = 0;
+        run_headless(script, [&] {
+            clean = frames_presented() == 0 && automatic_display() && beeps_played() == 0 && !is_full_screen();
+            EXPECT_EQ(read_key(), "k");
+            EXPECT_EQ(read_key(), "");
+            if (run % 3 == 1) raise_runtime_error(kIllegalFunctionCall, "Illegal function call");
+            beep();
+            set_full_screen(true);
+            for (;;) {
+                display_frame();
+                if (read_key() == "\x1b") {
+                    ++escapes;
+                    if (run % 2 == 0) end_program();
+                }
+            }
+        });
+        EXPECT_TRUE(clean) << run;
+        EXPECT_EQ(escapes, 1) << run;
+        // An even run ends at its prompt's frame (3) for want of a key; an odd one at the frame limit.
+        EXPECT_EQ(frames_presented(), run % 2 == 0 ? 3u : 5u) << run;
+        EXPECT_EQ(script.error_boxes.size(), run % 3 == 1 ? 1u : 0u) << run;
+    }
+}
+
+// The window thread takes frames and types keys while the program presents:
+// every frame it gets must be whole, and a closed window must end the program.
+TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
+    platform_reset(PlatformHooks{});
+    std::atomic<bool> done{false}, shown_automatic{false};
+    std::thread program([&] {
+        run_program([&] {
+            set_screen(new_image(200, 100));
+            // Automatic display first: the program itself hands snapshots of a
+            // screen that keeps changing, until the window has shown one.
+            for (uint32_t i = 0; !shown_automatic; ++i) {
+                set_colour(kWhite, 0xFF000000u | ((i & 0xFF) << 8));
+                clear_screen();
+                read_key();
+            }
+            for (uint32_t i = 1;; ++i) {
+                set_colour(kWhite, 0xFF000000u | i);
+                clear_screen();
+                display_frame();
+                read_key();
+                if (i == 2000) end_program();  // waits for a key or the window's close
+            }
+        });
+        done = true;
+    });
+    uint64_t last_number = 0;
+    int frames = 0, broken = 0, backwards = 0;
+    Frame frame;
+    while (!done) {
+        if (frames_presented() < 1000) push_key("k");
+        if (take_newest_frame(frame)) {
+            ++frames;
+            if (frame.number == 0) shown_automatic = true;
+            if (frame.number == 0) shown_automatic = true;
+            const Colour expected = frame.pixels.empty() ? 0 : frame.pixels.front();
+            const bool prompt = frame.number > 2000;  // the end prompt is drawn on it
+            if (!prompt && !frame_is_uniform(frame, expected)) ++broken;
+            if (frame.number < last_number) ++backwards;
+            last_number = frame.number;
+        }
+        if (frames_presented() > 2000) request_end();  // the prompt is up: close the window
+        std::this_thread::yield();
+    }
+    program.join();
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(frames_presented(), 2001u) << "the prompt's frame is the last";
+}
