@@ -38,11 +38,19 @@ protected:
     // Every pixel of the screen that is not black.
     static std::set<Pixel> lit() {
         std::set<Pixel> out;
-        const ImageHandle s = screen_image();
-        for (int y = 0; y < image_height(s); ++y)
-            for (int x = 0; x < image_width(s); ++x)
-                if (screen_pixel(x, y) != kBlack) out.insert({x, y});
+        const platform_core::Image& s = platform_core::screen();
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                if (s.pixels[static_cast<size_t>(y) * s.width + x] != kBlack) out.insert({x, y});
         return out;
+    }
+
+    // How many pixels of the screen are not black.
+    static size_t lit_count() {
+        const platform_core::Image& s = platform_core::screen();
+        size_t n = 0;
+        for (const Colour c : s.pixels) n += c != kBlack;
+        return n;
     }
 
     HeadlessScript script;
@@ -141,7 +149,7 @@ TEST_F(Raster, StartWindowMapsWorldPointsToKnownPixels) {
         set_pixel(c.x, c.y, kRed);
         EXPECT_EQ(screen_pixel(c.px, c.py), kRed) << c.x << ", " << c.y;
     }
-    EXPECT_EQ(lit().size(), 3u);
+    EXPECT_EQ(lit_count(), 3u);
 }
 
 TEST_F(Raster, TopBarBoxesLandOnTheirPixelRows) {
@@ -207,10 +215,10 @@ TEST_F(Raster, ViewPortFillAndBorderJustOutsideClippedToTheScreen) {
     EXPECT_EQ(screen_pixel(21, 15), kBlue);
     EXPECT_EQ(screen_pixel(15, 21), kBlue);
     EXPECT_EQ(screen_pixel(8, 8), kBlack);
-    EXPECT_EQ(lit().size(), 13u * 13u);
+    EXPECT_EQ(lit_count(), 13u * 13u);
     // At the screen's corner the frame keeps only its inner sides.
     set_view_port(0, 0, 1776, 999, kGreen, kBlue);
-    EXPECT_EQ(lit().size(), 1777u * 1000u);
+    EXPECT_EQ(lit_count(), 1777u * 1000u);
     EXPECT_EQ(screen_pixel(0, 0), kGreen);
     EXPECT_TRUE(script.error_boxes.empty());
 }
@@ -228,7 +236,7 @@ TEST_F(Raster, ClearScreenFillsOnlyTheViewPortWithTheBackground) {
     set_colour(kGreen, kRed);
     set_view_port(5, 6, 7, 8);
     clear_screen();
-    EXPECT_EQ(lit().size(), 9u);
+    EXPECT_EQ(lit_count(), 9u);
     EXPECT_EQ(screen_pixel(5, 6), kRed);
     EXPECT_EQ(screen_pixel(7, 8), kRed);
 }
@@ -249,7 +257,7 @@ TEST_F(Raster, FarAndNonFiniteCoordinatesAreClippedNotConverted) {
     EXPECT_TRUE(lit().empty());
     // A box reaching to infinity still fills what lies on the screen.
     draw_line(-kInf, 990, kInf, kInf, kGreen, LineKind::FilledBox);
-    EXPECT_EQ(lit().size(), 1777u * 10u);
+    EXPECT_EQ(lit_count(), 1777u * 10u);
 }
 
 TEST_F(Raster, HugeLinesAreCutToTheViewPortAndKeepTheirCourse) {
@@ -257,7 +265,7 @@ TEST_F(Raster, HugeLinesAreCutToTheViewPortAndKeepTheirCourse) {
     draw_line(-1e18, -1e18, 1e18, 1e18, kBlue);
     for (int x = 0; x <= 1776; ++x) ASSERT_EQ(screen_pixel(x, 10), x == 10 ? kBlue : kRed) << x;
     for (int k = 0; k <= 999; ++k) ASSERT_NE(screen_pixel(k, k), kBlack) << k;
-    EXPECT_EQ(lit().size(), 1777u + 999u);
+    EXPECT_EQ(lit_count(), 1777u + 999u);
 }
 
 TEST_F(Raster, ZoomedInWindowMapsFarPointsOffTheScreen) {
@@ -306,11 +314,11 @@ TEST_F(Raster, PatternOfACutLineKeepsItsPhase) {
 
 TEST_F(Raster, OutlineAndFilledBoxesCoverTheirInclusiveRectangles) {
     draw_line(10, 10, 20, 15, kRed, LineKind::Box);
-    EXPECT_EQ(lit().size(), 2u * 11u + 2u * 4u);
+    EXPECT_EQ(lit_count(), 2u * 11u + 2u * 4u);
     EXPECT_EQ(screen_pixel(15, 12), kBlack);
     EXPECT_EQ(screen_pixel(20, 15), kRed);
     draw_line(40, 35, 30, 30, kGreen, LineKind::FilledBox);  // corners in any order
-    EXPECT_EQ(lit().size(), 30u + 11u * 6u);
+    EXPECT_EQ(lit_count(), 30u + 11u * 6u);
     EXPECT_EQ(screen_pixel(30, 30), kGreen);
     EXPECT_EQ(screen_pixel(40, 35), kGreen);
 }
@@ -343,7 +351,7 @@ TEST_F(Raster, CircleBelowOneAndAHalfPixelsKeepsItsCentreDot) {
     EXPECT_EQ((lit()), (std::set<Pixel>{{50, 60}, {49, 60}, {51, 60}, {50, 59}, {50, 61}}));
     start(1777, 1000);
     draw_circle(50, 60, -1.2, kRed);  // the whole 3 x 3 block
-    EXPECT_EQ(lit().size(), 9u);
+    EXPECT_EQ(lit_count(), 9u);
     EXPECT_EQ(screen_pixel(50, 60), kRed);
     EXPECT_EQ(screen_pixel(49, 59), kRed);
 }
@@ -414,11 +422,11 @@ TEST_F(Raster, ArcRunsCounterClockwiseFromPlusXWithYUp) {
 TEST_F(Raster, EnormousCircleDrawsOnlyItsVisibleStretch) {
     // Centre 10^13 pixels below row 500: the visible arc is row 500 itself.
     draw_circle(888, 500 + 1e13, 1e13, kRed);
-    EXPECT_EQ(lit().size(), 1777u);
+    EXPECT_EQ(lit_count(), 1777u);
     for (int x = 0; x <= 1776; x += 111) EXPECT_EQ(screen_pixel(x, 500), kRed) << x;
     // A circle that encloses the whole screen draws nothing on it.
     draw_circle(888, 500, 1e13, kBlue);
-    EXPECT_EQ(lit().size(), 1777u);
+    EXPECT_EQ(lit_count(), 1777u);
 }
 
 // --- Desktop capture -------------------------------------------------------------
