@@ -68,7 +68,12 @@ Image* find_image(ImageHandle handle) {
     return it == images.end() ? nullptr : it->second.get();
 }
 
-Image& screen() { return *table().screen_image; }
+Image& screen() {
+    // Before the first platform_reset there is still the window's start screen.
+    if (!table().screen_image) [[unlikely]]
+        reset_images();
+    return *table().screen_image;
+}
 
 ImageHandle screen_handle() { return table().screen; }
 
