@@ -1,6 +1,7 @@
 // The platform layer: the only header the program includes for screen, keys, files and numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -137,6 +138,15 @@ void draw_line(double x1, double y1, double x2, double y2, Colour colour, LineKi
 // horizontal = radius / aspect, vertical = radius. Negative radius: magnitude.
 void draw_circle(double x, double y, double radius, Colour colour, std::optional<double> start = std::nullopt,
                  std::optional<double> end = std::nullopt, double aspect = 1.0);
+// Many points, or many circles of one radius, in one call: the same pixels as
+// set_pixel or draw_circle(x, y, radius, colour) on each in turn, with the
+// world mapping worked out once. For the loops that plot every particle.
+struct PlotPoint {
+    double x, y;
+    Colour colour;
+};
+void set_pixels(const PlotPoint* points, std::size_t count);
+void draw_circles(const PlotPoint* centres, std::size_t count, double radius);
 
 // ---------------------------------------------------------------------------
 // Text: 8 × 16 cells, code page 437

@@ -1,0 +1,140 @@
+// Speed of the five skip scenes, headless at 1777 x 1000: passes per second, integration steps per second, pass cost against the frame floor.
+//
+// Run: `make bench`, or `build/quellar-bench [passes]` after a build (300 passes by default).
+//
+// For each scene, three headless runs in this one process:
+//   1. the frame floor: clear_screen + display_frame with nothing drawn;
+//   2. the real main loop (restart point, particle set-up, MainLoop) for the
+//      given number of passes, timed from the first pass to the last frame;
+//   3. the integration pass alone on the same scene from the same set-up,
+//      timed call by call, with the particle steps it made counted.
+// Targets: a pass costs at most 2 x the frame floor, the integration pass
+// moves at least 3e7 particle steps per second, peak memory stays under 150 MB.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "main/procedures.h"
+#include "main/state.h"
+#include "platform/platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kSkipScenes[] = {
+    "Overtaking Earth from behind at 10 km/s",
+    "From Above at 45 degrees - Relative Speed 40 km/s",
+    "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s",
+    "Crossing from Sun 100km comet - Relative Speed 40 km/s",
+    "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s",
+};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Start-up and the set-up of `scene`, as the program does them.
+void SetUpScene(const char* scene) {
+    CreateState();
+    StartUp();
+    Sim.Scenario = scene;
+    RestartPoint();
+    BuildParticles();
+}
+
+// Seconds per frame of clearing and presenting an empty screen.
+double FrameFloor(int passes) {
+    double seconds = 0;
+    HeadlessScript script;
+    run_headless(script, [&] {
+        CreateState();
+        StartUp();
+        display_frame();  // the first call only ends the automatic display
+        const Clock::time_point start = Clock::now();
+        for (int n = 0; n < passes; ++n) {
+            clear_screen();
+            display_frame();
+        }
+        seconds = Seconds(Clock::now() - start);
+    });
+    return seconds / passes;
+}
+
+// Seconds per pass of the real main loop.
+double FullPass(const char* scene, int passes) {
+    Clock::time_point start;
+    HeadlessScript script;
+    script.end_after_frames = static_cast<uint64_t>(passes);
+    run_headless(script, [&] {
+        SetUpScene(scene);
+        start = Clock::now();
+        for (;;) {
+            MainLoop();
+            RestartPoint();
+            BuildParticles();
+        }
+    });
+    return Seconds(Clock::now() - start) / passes;
+}
+
+struct IntegrationSpeed {
+    double seconds = 0;
+    long long particleSteps = 0;
+};
+
+// Particles that the integration pass will move: states from 1 to 3.5.
+long long ActiveParticles() {
+    long long count = 0;
+    for (int i = 1; i <= kGridCells; ++i) {
+        for (int j = 1; j <= kGridCells; ++j) {
+            const double s = Sim.ParticleState[i][j];
+            if (s >= 1 && s <= 3.5) ++count;
+        }
+    }
+    return count;
+}
+
+IntegrationSpeed IntegrationAlone(const char* scene, int passes) {
+    IntegrationSpeed speed;
+    HeadlessScript script;
+    run_headless(script, [&] {
+        SetUpScene(scene);
+        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+        for (int n = 0; n < passes; ++n) {
+            Sim.StepCount += 1;
+            speed.particleSteps += ActiveParticles();
+            const Clock::time_point start = Clock::now();
+            IntegrateParticles();
+            speed.seconds += Seconds(Clock::now() - start);
+        }
+    });
+    return speed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    std::printf("%d passes per scene, 1777 x 1000, headless\n\n", passes);
+    std::printf("%-40s %10s %14s %12s %10s\n", "scene", "passes/s", "int. steps/s", "floor (ms)", "pass/floor");
+    bool met = true;
+    for (const char* scene : kSkipScenes) {
+        const double floor = FrameFloor(passes);
+        const double pass = FullPass(scene, passes);
+        const IntegrationSpeed integration = IntegrationAlone(scene, passes);
+        const double stepsPerSecond = integration.particleSteps / integration.seconds;
+        const double ratio = pass / floor;
+        std::printf("%-40.40s %10.1f %14.3g %12.3f %10.2f\n", scene, 1 / pass, stepsPerSecond, floor * 1e3, ratio);
+        met = met && ratio <= 2 && stepsPerSecond >= 3e7;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMegabytes = usage.ru_maxrss / 1024.0;
+    std::printf("\npeak RSS: %.1f MB\n", peakMegabytes);
+    met = met && peakMegabytes < 150;
+    std::printf("targets (pass <= 2 x floor, >= 3e7 steps/s, < 150 MB): %s\n", met ? "met" : "NOT met");
+    return 0;
+}

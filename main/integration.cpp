@@ -1,0 +1,115 @@
+// The particle integration pass: every active comet particle gets its velocity increment, moves one step and is plotted.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "main/procedures.h"
+#include "main/state.h"
+#include "physics/physics.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A particle farther than this from the world origin (km) has left for good.
+constexpr double kFarCut = 2e10;
+// Below this square distance the far cut cannot apply, whatever the rounding
+// of the root; only particles beyond it pay for the exact extended root.
+constexpr double kFarCutSquareSafe = 3.99e20;
+
+// Values that stay fixed for the whole pass, and the points plotted so far.
+// Nothing else draws while the pass runs, so plotting the points in batches,
+// in the same order, gives the same pixels as plotting each as it moves.
+struct PassSettings {
+    double timeStep;
+    bool uniform;
+    Colour uniformColour;
+    static constexpr std::size_t kBatch = 512;
+    PlotPoint points[kBatch];
+    std::size_t count = 0;
+};
+
+void FlushPoints(PassSettings& pass) {
+    set_pixels(pass.points, pass.count);
+    pass.count = 0;
+}
+
+// On odd steps the grid is walked across its rows, a cache line per cell:
+// fetch the cells a few steps ahead, and the particle data of the active ones.
+inline void PrefetchAcrossRows(int i, int j) {
+    constexpr int kStateAhead = 16, kDataAhead = 8;
+    if (i + kStateAhead <= kGridCells) __builtin_prefetch(&Sim.ParticleState[i + kStateAhead][j]);
+    if (i + kDataAhead <= kGridCells && Sim.ParticleState[i + kDataAhead][j] >= 1) {
+        const int k = i + kDataAhead;
+        __builtin_prefetch(&Sim.ParticleX[k][j], 1);
+        __builtin_prefetch(&Sim.ParticleY[k][j], 1);
+        __builtin_prefetch(&Sim.ParticleVX[k][j], 1);
+        __builtin_prefetch(&Sim.ParticleVY[k][j], 1);
+        __builtin_prefetch(&Sim.ParticleColour[k][j]);
+    }
+}
+
+// Particles in states from 1 to 3.5 move; below 1 a cell is empty or idle.
+inline bool IsMoving(double state) { return state >= 1 && state <= 3.5; }
+
+// One active particle. The physics reads the shared I and J as the cell it
+// works on, and may change this and other cells (its state and velocity
+// included); the state read before the call decided that the cell moves.
+[[gnu::noinline]] void MoveParticle(int i, int j, PassSettings& pass) {
+    Sim.I = static_cast<int16_t>(i);
+    Sim.J = static_cast<int16_t>(j);
+    ParticleAcceleration(Sim.AccelX, Sim.AccelY);
+
+    double& vx = Sim.ParticleVX[i][j];
+    double& vy = Sim.ParticleVY[i][j];
+    double& x = Sim.ParticleX[i][j];
+    double& y = Sim.ParticleY[i][j];
+    vx = vx + static_cast<double>(Sim.AccelX);
+    vy = vy + static_cast<double>(Sim.AccelY);
+    x = x + vx * pass.timeStep;
+    y = y + vy * pass.timeStep;
+
+    // The colour is read after the physics, which may have just recoloured the particle.
+    const Colour colour = pass.uniform ? pass.uniformColour : Sim.ParticleColour[i][j];
+    // Plotted at the position as 32-bit floats.
+    pass.points[pass.count++] = {static_cast<float>(x), static_cast<float>(y), colour};
+    if (pass.count == PassSettings::kBatch) FlushPoints(pass);
+
+    if (x * x + y * y >= kFarCutSquareSafe) {
+        const long double square = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
+        if (std::sqrt(square) > kFarCut) {
+            Sim.ParticleState[i][j] = 0;
+            vx = 0;
+            vy = 0;
+        }
+    }
+}
+
+}  // namespace
+
+void IntegrateParticles() {
+    PassSettings pass{Sim.TimeStep, Sim.UniformColourName != "No", Sim.UniformColour, {}, 0};
+    // Even steps hold the first index fixed in the outer loop, odd steps the
+    // second: the physics changes shared state as it goes, so the visiting
+    // order is part of the result.
+    // Each state is read when its cell comes up: a particle moved earlier in
+    // the pass may have changed it.
+    auto& state = Sim.ParticleState;
+    if (Sim.StepCount % 2 == 0) {
+        for (int i = 1; i <= kGridCells; ++i) {
+            for (int j = 1; j <= kGridCells; ++j) {
+                if (IsMoving(state[i][j])) MoveParticle(i, j, pass);
+            }
+        }
+    } else {
+        for (int j = 1; j <= kGridCells; ++j) {
+            for (int i = 1; i <= kGridCells; ++i) {
+                PrefetchAcrossRows(i, j);
+                if (IsMoving(state[i][j])) MoveParticle(i, j, pass);
+            }
+        }
+    }
+    FlushPoints(pass);
+    // Where the loops leave the shared indices.
+    Sim.I = kGridCells + 1;
+    Sim.J = kGridCells + 1;
+}

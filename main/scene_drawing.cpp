@@ -1,0 +1,110 @@
+// The scene of one main-loop pass: the shaded Earth, the Sun, the planets, the direction line and contact bookkeeping.
+#include "main/scene_drawing.h"
+
+#include <cmath>
+#include <string>
+
+#include "main/earth_disc_cache.h"
+#include "main/state.h"
+#include "physics/physics.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool IsSwiftTuttleScene(const std::string& scenario) {
+    return scenario == "SwiftTuttle Impact at Start" || scenario == "SwiftTuttle Orbit, outgassing along the orbit";
+}
+
+bool IsJupiterScene(const std::string& scenario) {
+    return scenario == "Impact Jupiter then Earth twice at 1.5 and 1.6 years later" ||
+           scenario == "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later" ||
+           scenario == "Impact Jupiter then Earth 10.2 years later" ||
+           scenario == "Impact Jupiter then Earth a year later";
+}
+
+// Grid subscript of the nucleus: NucleusI and NucleusJ are held as floats.
+int NucleusIndex(double index) { return checked_subscript(index, 0, kGridLast).value_or(0); }
+
+// The Earth as concentric circles 5 km apart, shading from light blue at the
+// centre to dark blue at the rim. The loop counter is the single-precision
+// `LoopK`, with its limit taken in the counter's precision. The disc is the
+// same picture on every pass until the window or the screen changes, so once
+// drawn it is put back from a cache; the loop still runs for its variables.
+void DrawEarthDisc() {
+    const bool cached = PutCachedEarthDisc();
+    const double radius = Sim.CentralRadius;
+    const float last = static_cast<float>(radius);
+    for (Sim.LoopK = 7; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + 5) {
+        Sim.ShadeBlue = static_cast<float>(255 - 100 * Sim.LoopK / radius);
+        Sim.ShadeRedGreen = static_cast<float>(165 - 160 * Sim.LoopK / radius);
+        if (!cached) {
+            draw_circle(Sim.CentralX, Sim.CentralY, Sim.LoopK,
+                        rgb_colour(Sim.ShadeRedGreen, Sim.ShadeRedGreen, Sim.ShadeBlue));
+        }
+    }
+    if (!cached) CacheEarthDisc();
+}
+
+void DrawSkipScene() {
+    DrawEarthDisc();
+    if (Sim.WindowX2 > 380000) DrawMoon();
+    if (Sim.LatitudeLines == 1) DrawEarthTiltDiagram();
+    DirectionLineAndBookkeeping(500, Sim.CentralX, Sim.CentralY, Sim.CentralRadius);
+}
+
+void DrawSwiftTuttleScene() {
+    MovePlanetsOrbitView();
+    const double radius = Sim.CentralRadius;
+    const float last = static_cast<float>(radius / 1.5);
+    const float step = static_cast<float>(radius / 40);
+    for (Sim.LoopK = 1; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + step) {
+        draw_circle(Sim.CentralX, Sim.CentralY, Sim.LoopK, rgb_colour(255, 255, 0));
+    }
+    DrawInnerPlanetsInFront();
+    DirectionLineAndBookkeeping(500, Sim.CentralX, Sim.CentralY, Sim.CentralRadius);
+}
+
+void DrawJupiterScene() {
+    // The planet motion runs the direction line and bookkeeping once against
+    // the Sun itself; this second run shifts the delay line again.
+    MovePlanetsJupiterView();
+    DirectionLineAndBookkeeping(100, Sim.SunX, Sim.SunY, Sim.SunRadius);
+}
+
+}  // namespace
+
+void DrawScene() {
+    if (IsSwiftTuttleScene(Sim.Scenario)) {
+        DrawSwiftTuttleScene();
+    } else if (IsJupiterScene(Sim.Scenario)) {
+        DrawJupiterScene();
+    } else {
+        DrawSkipScene();
+    }
+}
+
+void DirectionLineAndBookkeeping(double scale, double bodyX, double bodyY, double bodyRadius) {
+    const int ni = NucleusIndex(Sim.NucleusI);
+    const int nj = NucleusIndex(Sim.NucleusJ);
+    const double xn = Sim.ParticleX[ni][nj];
+    const double yn = Sim.ParticleY[ni][nj];
+
+    if (Sim.ShowPaths == 1 && Sim.StepCount > 10) {
+        Sim.PathDX = static_cast<float>(scale * (xn - Sim.PathOldX));
+        Sim.PathDY = static_cast<float>(scale * (yn - Sim.PathOldY));
+        draw_line(xn - Sim.PathDX, yn - Sim.PathDY, xn + Sim.PathDX, yn + Sim.PathDY, rgb_colour(255, 0, 0));
+    }
+
+    Sim.PathOldX = Sim.PathMidX;
+    Sim.PathOldY = Sim.PathMidY;
+    Sim.PathMidX = Sim.PathNewX;
+    Sim.PathMidY = Sim.PathNewY;
+    Sim.PathNewX = xn;
+    Sim.PathNewY = yn;
+
+    Sim.NucleusDist = std::sqrt((xn - bodyX) * (xn - bodyX) + (yn - bodyY) * (yn - bodyY));
+    if (Sim.ContactStep == 0 && Sim.NucleusDist - Sim.CometRadius < bodyRadius) Sim.ContactStep = Sim.StepCount;
+    if (Sim.ContactStep > 0 && Sim.ExitStep == 0 && Sim.NucleusDist - Sim.CometRadius > bodyRadius) {
+        Sim.ExitStep = Sim.StepCount;
+    }
+}

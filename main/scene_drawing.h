@@ -1,0 +1,12 @@
+// The scene of one main-loop pass: the three scene families, the direction line and the nucleus bookkeeping.
+#pragma once
+
+// Draws the scene of the current scenario (skip, Swift-Tuttle or Jupiter
+// family) with its direction line, and updates the nucleus delay line,
+// `NucleusDist`, `ContactStep` and `ExitStep`.
+void DrawScene();
+
+// The red direction line through the nucleus (`scale` times its displacement
+// since the oldest delay-line sample, on each side), the delay-line shift and
+// the contact bookkeeping against the body at (bodyX, bodyY) of radius bodyRadius.
+void DirectionLineAndBookkeeping(double scale, double bodyX, double bodyY, double bodyRadius);

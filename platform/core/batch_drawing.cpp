@@ -1,0 +1,118 @@
+// Points and small circles drawn in batches: the pixels of set_pixel and draw_circle, with the mapping worked out once.
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "platform/core/core_state.h"
+#include "platform/core/raster.h"
+
+using namespace platform_core;
+
+void set_pixels(const PlotPoint* points, std::size_t count) {
+    check_end();
+    Image& image = screen();
+    const PixelMapping m = pixel_mapping(image);
+    const PixelRect view = image.view;
+    uint32_t* const pixels = image.pixels.data();
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    for (std::size_t n = 0; n < count; ++n) {
+        const double px = m.x(points[n].x), py = m.y(points[n].y);
+        if (!inside(view, px, py)) continue;
+        pixels[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = points[n].colour;
+    }
+    note_drawing();
+}
+
+namespace {
+
+// The pixels of one whole circle of a given pixel radius, as offsets from its
+// centre pixel. The centre always maps to a whole pixel and the outline is
+// drawn around it, so every circle of that radius has the same offsets; only
+// the view port clips them.
+struct CircleShape {
+    int box = 0;  // the offsets lie within [-box, box] in x and y
+    std::vector<std::pair<int, int>> offsets;
+};
+
+// Learns the offsets from draw_circle itself, so that the batch can never
+// drift from it: a circle is drawn over a patch filled with another colour
+// and the patch is then put back as it was. False when no centre leaves room
+// for the patch inside the view port.
+bool learn_shape(Image& image, const PixelMapping& m, const PlotPoint* centres, std::size_t count, double rp,
+                 double radius, CircleShape& shape) {
+    shape.box = static_cast<int>(std::ceil(rp)) + 1;
+    const PixelRect& v = image.view;
+    for (std::size_t n = 0; n < count; ++n) {
+        const double cx = m.x(centres[n].x), cy = m.y(centres[n].y);
+        if (!(cx - shape.box >= v.x1 && cx + shape.box <= v.x2 && cy - shape.box >= v.y1 && cy + shape.box <= v.y2)) {
+            continue;
+        }
+        const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
+        const Colour ink = centres[n].colour;
+        const Colour paper = ~ink;
+        std::vector<Colour> saved;
+        for (int dy = -shape.box; dy <= shape.box; ++dy) {
+            for (int dx = -shape.box; dx <= shape.box; ++dx) {
+                Colour& pixel = image.pixels[static_cast<std::size_t>(y0 + dy) * image.width + (x0 + dx)];
+                saved.push_back(pixel);
+                pixel = paper;
+            }
+        }
+        draw_circle(centres[n].x, centres[n].y, radius, ink);
+        std::size_t k = 0;
+        for (int dy = -shape.box; dy <= shape.box; ++dy) {
+            for (int dx = -shape.box; dx <= shape.box; ++dx) {
+                Colour& pixel = image.pixels[static_cast<std::size_t>(y0 + dy) * image.width + (x0 + dx)];
+                if (pixel == ink) shape.offsets.emplace_back(dx, dy);
+                pixel = saved[k++];
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void draw_circles(const PlotPoint* centres, std::size_t count, double radius) {
+    check_end();
+    Image& image = screen();
+    const PixelMapping m = pixel_mapping(image);
+    const double rp = std::fabs(radius) * m.scale_x();
+    const PixelRect view = image.view;
+    uint32_t* const pixels = image.pixels.data();
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    if (rp < 0.5) {
+        // Under half a pixel a circle is the pixel at its centre.
+        for (std::size_t n = 0; n < count; ++n) {
+            const double cx = m.x(centres[n].x), cy = m.y(centres[n].y);
+            if (!inside(view, cx, cy)) continue;  // NaN and infinities too
+            pixels[static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx)] = centres[n].colour;
+        }
+        note_drawing();
+        return;
+    }
+    // Small circles: their common outline, learnt once. Larger ones (and a
+    // radius that is no number) are few and costly anyway: one call each.
+    constexpr double kLargestLearnt = 8;
+    CircleShape shape;
+    if (!(rp < kLargestLearnt) || !learn_shape(image, m, centres, count, rp, radius, shape)) {
+        for (std::size_t n = 0; n < count; ++n) draw_circle(centres[n].x, centres[n].y, radius, centres[n].colour);
+        return;
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        const double cx = m.x(centres[n].x), cy = m.y(centres[n].y);
+        if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
+        if (cx + shape.box < view.x1 || cx - shape.box > view.x2 || cy + shape.box < view.y1 ||
+            cy - shape.box > view.y2) {
+            continue;
+        }
+        for (const auto& [dx, dy] : shape.offsets) {
+            const double px = cx + dx, py = cy + dy;
+            if (!inside(view, px, py)) continue;
+            pixels[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = centres[n].colour;
+        }
+    }
+    note_drawing();
+}
