@@ -60,8 +60,14 @@ TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
                                  "NucleusY",        "NucleusVX",       "NucleusVY",       "EjectaColumnsInFlight"};
     ASSERT_GE(lines.size(), std::size(names));
     for (size_t k = 0; k < std::size(names); ++k) EXPECT_EQ(lines[k].rfind(std::string(names[k]) + ": ", 0), 0u) << lines[k];
+    // Later figures may follow as further `name: value` lines; the texts of the frame come last.
+    const std::regex valueLine(R"([A-Za-z][A-Za-z0-9]*: .*)");
     const std::regex textLine(R"(text: -?\d+ -?\d+ ".*")");
-    for (size_t k = std::size(names); k < lines.size(); ++k) EXPECT_TRUE(std::regex_match(lines[k], textLine)) << lines[k];
+    bool inTexts = false;
+    for (size_t k = std::size(names); k < lines.size(); ++k) {
+        inTexts = inTexts || lines[k].rfind("text: ", 0) == 0;
+        EXPECT_TRUE(std::regex_match(lines[k], inTexts ? textLine : valueLine)) << lines[k];
+    }
 
     EXPECT_EQ(Value(lines, "Scenario"), "Overtaking Earth from behind at 10 km/s");
     EXPECT_EQ(Value(lines, "StepCount"), "8");
