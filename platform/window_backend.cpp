@@ -165,6 +165,7 @@ struct View {
     bool full_screen = false;
     int windowed_width = 640, windowed_height = 400;
     bool left_down = false;
+    bool closed = false;  // the window is gone: GLUT calls on it would end the process
     ErrorBoxPicture box;
 };
 View g_view;
@@ -367,7 +368,7 @@ void on_display() {
 }
 
 void on_tick(int) {
-    if (g_program_done.load()) {
+    if (g_program_done.load() || g_view.closed) {
         glutLeaveMainLoop();
         return;
     }
@@ -447,6 +448,7 @@ void on_motion(int x, int y) {
 }
 
 void on_close() {
+    g_view.closed = true;
     request_end();
     wake_error_box();
 }

@@ -90,9 +90,14 @@ TEST(Frames, CountsPresentedFramesAndKeepsTheNewestPixels) {
         automatic_after = automatic_display();
         present_filled(0xFF445566);
         set_pixel(5, 7, 0xFFABCDEF);
+        print_text_at(8, 16, "shown");
         display_frame();
         clear_screen();  // drawing after the last frame changes nothing presented
+        print_text_at(8, 32, "later");
     });
+    const std::vector<DrawnText> texts = presented_texts();
+    EXPECT_TRUE(has_text(texts, 8, 16, "shown"));
+    EXPECT_FALSE(has_text(texts, 8, 32, "later"));
     EXPECT_TRUE(automatic_before);
     EXPECT_FALSE(automatic_after);
     EXPECT_EQ(frames_presented(), 3u);

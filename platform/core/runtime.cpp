@@ -68,8 +68,9 @@ Clock::time_point g_last_snapshot;
 bool g_full_screen = false;
 
 // Hands the screen to a slot: a free one, or the oldest frame not yet shown.
-// The slot holding the newest frame is kept, since captures read it.
-void fill_slot(const Image& image, uint64_t number) {
+// The slot holding the newest frame is kept, since captures read it. Texts are
+// recorded for presented frames only, so that they never depend on timing.
+void fill_slot(const Image& image, uint64_t number, bool presented) {
     int index = -1;
     {
         std::lock_guard lock(g_slot_mutex);
@@ -95,17 +96,21 @@ void fill_slot(const Image& image, uint64_t number) {
     frame.height = image.height;
     frame.pixels.assign(image.pixels.begin(), image.pixels.end());
     frame.number = number;
-    std::vector<DrawnText> texts = text_log_snapshot();
+    std::vector<DrawnText> texts;
+    if (presented) texts = text_log_snapshot();
     std::lock_guard lock(g_slot_mutex);
     g_slots[index].state = SlotState::Ready;
     g_slots[index].sequence = ++g_sequence;
     g_newest = index;
-    g_presented_texts = std::move(texts);
+    if (presented) {
+        g_presented_any = true;
+        g_presented_texts = std::move(texts);
+    }
 }
 
 void take_automatic_snapshot() {
     g_last_snapshot = Clock::now();
-    fill_slot(screen(), g_frames_presented.load(std::memory_order_relaxed));
+    fill_slot(screen(), g_frames_presented.load(std::memory_order_relaxed), false);
 }
 
 void snapshot_if_due() {
@@ -243,11 +248,7 @@ void display_frame() {
     // The first call switches the automatic display off; its one last snapshot
     // is the screen as it stands now, which is what every later call copies too.
     const uint64_t number = g_frames_presented.load(std::memory_order_relaxed) + 1;
-    fill_slot(screen(), number);
-    {
-        std::lock_guard lock(g_slot_mutex);
-        g_presented_any = true;
-    }
+    fill_slot(screen(), number, true);
     g_automatic = false;
     g_frames_presented = number;
     if (g_hooks.frame_presented) g_hooks.frame_presented(number);
@@ -399,7 +400,7 @@ void end_program() {
     // Only a key pressed after the prompt ends the program.
     discard_keys();
     const Image& image = screen();
-    const int last_row_y = (image.height / 16 - 1) * 16;
+    const int last_row_y = std::max(0, (image.height / 16 - 1) * 16);
     set_whole_screen_view_port();
     set_colour(0xFFFFFFFF, 0xFF000000);
     print_text_at(0, last_row_y, "Press any key to continue");

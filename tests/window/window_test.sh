@@ -74,7 +74,7 @@ xdotool key Escape
 
 # Esc shows "Press any key to continue"; keys queued before that prompt are
 # discarded, so keep pressing until the program has ended.
-tries=60
+tries=140
 while program_running && [ "$tries" -gt 0 ]; do
     sleep 0.5
     xdotool key space 2>/dev/null || true
