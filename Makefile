@@ -30,12 +30,12 @@ test-fast: build
 
 test-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLAR_SANITIZE=address
-	cmake --build build-asan -j $(JOBS) --target quellar_tests quellar-headless
+	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L sanitized
 
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUELLAR_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS) --target quellar_tests quellar-headless
+	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L sanitized
 
 bench: build
