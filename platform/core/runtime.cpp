@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // Drawing calls between two looks at the clock while the platform shows the
 // screen by itself: keeps note_drawing() down to a counter in hot loops.
-constexpr unsigned kDrawsPerClockCheck = 1024;
+constexpr unsigned kDrawsPerClockCheck = 64;
 constexpr auto kAutomaticInterval = std::chrono::milliseconds(33);
 constexpr size_t kMouseQueueCapacity = 16;
 constexpr int kFrameSlotCount = 3;
