@@ -1,0 +1,495 @@
+// The main loop run headless: typed-ahead keys, auto zoom, contact and exit steps, Earth ejecta, the random sequence, and the integration, outgassing and ejecta steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main/earth_disc_cache.h"
+#include "main/procedures.h"
+#include "main/scene_drawing.h"
+#include "main/state.h"
+#include "platform/platform.h"
+
+namespace {
+
+const std::string kOvertaking = "Overtaking Earth from behind at 10 km/s";
+const std::string kSwiftTuttleFromAbove =
+    "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s";
+const std::string kCrossing = "Crossing from Sun 100km comet - Relative Speed 40 km/s";
+const std::string kHeadOn = "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s";
+const std::string kSwiftTuttleOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
+const std::string kJupiterYearLater = "Impact Jupiter then Earth a year later";
+
+// The generator state right after the first seeding of a run.
+constexpr uint32_t kSeededState = 0x404000;
+
+uint32_t AdvanceGenerator(uint32_t state, long long draws) {
+    for (long long n = 0; n < draws; ++n) state = (state * 16598013u + 12820163u) & 0xFFFFFF;
+    return state;
+}
+
+// Runs the program's restart loop in `scene` until `frames` frames have been
+// presented. `afterSetUp` acts after each particle set-up, as a key that
+// the set-up itself left alone would.
+std::vector<std::string> RunScene(const std::string& scene, uint64_t frames,
+                                  std::vector<HeadlessScript::Key> keys = {},
+                                  const std::function<void()>& afterSetUp = {}) {
+    HeadlessScript script;
+    script.keys = std::move(keys);
+    script.end_after_frames = frames;
+    run_headless(script, [&] {
+        CreateState();
+        StartUp();
+        Sim.Scenario = scene;
+        for (;;) {
+            RestartPoint();
+            BuildParticles();
+            if (afterSetUp) afterSetUp();
+            MainLoop();
+        }
+    });
+    return script.error_boxes;
+}
+
+// Runs `body` inside a headless program, after start-up and the set-up of
+// `scene`, with the scene's world window in force.
+void WithScene(const std::string& scene, const std::function<void()>& body) {
+    HeadlessScript script;
+    run_headless(script, [&] {
+        CreateState();
+        StartUp();
+        Sim.Scenario = scene;
+        RestartPoint();
+        BuildParticles();
+        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+        body();
+    });
+    EXPECT_TRUE(script.error_boxes.empty()) << script.error_boxes.front();
+}
+
+// Runs `body` inside a headless program right after the start-up.
+void AfterStartUp(const std::function<void()>& body) {
+    HeadlessScript script;
+    run_headless(script, [&] {
+        CreateState();
+        StartUp();
+        body();
+    });
+}
+
+// Earth surface columns (of those the set-up builds) whose surface particle has left its place.
+int LaunchedColumns() {
+    int count = 0;
+    for (int k = 1; k <= 7000; ++k) {
+        if (Sim.EarthPartX[k][1] != Sim.CentralX + k) ++count;
+    }
+    return count;
+}
+
+int CellsInState(double state) {
+    int count = 0;
+    for (int i = 1; i <= kGridCells; ++i) {
+        for (int j = 1; j <= kGridCells; ++j) count += Sim.ParticleState[i][j] == state;
+    }
+    return count;
+}
+
+void ClearGrid() {
+    for (int i = 0; i <= kGridLast; ++i) {
+        for (int j = 0; j <= kGridLast; ++j) Sim.ParticleState[i][j] = 0;
+    }
+}
+
+// --- Keys typed while a scene is being set up --------------------------------
+
+TEST(MainLoop, SceneKeyTypedDuringSetUpIsDispatchedByTheFirstPass) {
+    // F3 waits in the queue through the set-up of the crossing scene; the
+    // first pass runs, then switches to the overtaking scene, which runs two.
+    const auto errors = RunScene(kCrossing, 3, {{0, *key_from_name("F3")}});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Sim.Scenario, kOvertaking);
+    EXPECT_EQ(Sim.StepCount, 2);
+}
+
+TEST(MainLoop, OtherKeysTypedDuringSetUpLeaveTheSceneRunning) {
+    RunScene(kCrossing, 4, {{0, "x"}});
+    EXPECT_EQ(Sim.Scenario, kCrossing);
+    EXPECT_EQ(Sim.StepCount, 4);
+    EXPECT_EQ(Sim.KeyPress, "");
+
+    // A view key held through a restart: the scene goes on with the key's effect.
+    RunScene(kCrossing, 4, {{0, *key_from_name("Up")}});
+    EXPECT_EQ(Sim.Scenario, kCrossing);
+    EXPECT_GE(Sim.StepCount, 2);
+}
+
+// --- Auto zoom ---------------------------------------------------------------
+
+TEST(ApplyZoomStep, MovesTheEdgesThenOnlyTheLeftEdgeBackTo16By9) {
+    struct Case {
+        float phase;
+        float start[4];
+        float expected[4];
+    };
+    const Case cases[] = {
+        // Zoom in from the start window: the left edge goes right to -2979, then back to -2985.
+        {1, {-3000, -10000, 35000, 11375}, {-2985, -9983, 34979, 11369}},
+        // Zoom out: 38020 / 21387 is below 1.778 at once; 38027 is the first width above it.
+        {2, {-3000, -10000, 35000, 11375}, {-3017, -10008, 35010, 11379}},
+        {3, {-3000, -10000, 35000, 11375}, {-3020, -10010, 35015, 11382}},
+    };
+    AfterStartUp([&] {
+        for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        Sim.WindowX1 = c.start[0];
+        Sim.WindowY1 = c.start[1];
+        Sim.WindowX2 = c.start[2];
+        Sim.WindowY2 = c.start[3];
+        float phase = c.phase;
+        ApplyZoomStep(phase);
+        EXPECT_EQ(Sim.WindowX1, c.expected[0]);
+        EXPECT_EQ(Sim.WindowY1, c.expected[1]);
+        EXPECT_EQ(Sim.WindowX2, c.expected[2]);
+        EXPECT_EQ(Sim.WindowY2, c.expected[3]);
+        const float h = Sim.WindowY2 - Sim.WindowY1;
+        const float r = (Sim.WindowX2 - Sim.WindowX1) / h;
+        EXPECT_GE(r, 1.778f);
+        EXPECT_LT(r, 1.778f + 1 / h);
+        }
+    });
+}
+
+TEST(ApplyZoomStep, EndsWhenAStepCannotMoveTheEdgeOrTheRatioIsNoNumber) {
+    AfterStartUp([] {
+    // The Jupiter window: 1 km is far below the spacing of 32-bit values there.
+    Sim.WindowX1 = -1.44e9f;
+    Sim.WindowY1 = -8.1e8f;
+    Sim.WindowX2 = 1.44e9f;
+    Sim.WindowY2 = 8.1e8f;
+    for (float phase : {1.0f, 2.0f, 3.0f}) ApplyZoomStep(phase);
+    EXPECT_EQ(Sim.WindowX1, -1.44e9f);
+    EXPECT_EQ(Sim.WindowX2, 1.44e9f);
+
+    // A window that the zoom step leaves with no height.
+    Sim.WindowX1 = 0;
+    Sim.WindowY1 = 0;
+    Sim.WindowX2 = 100;
+    Sim.WindowY2 = 23;
+    float phase = 1;
+    ApplyZoomStep(phase);
+    EXPECT_EQ(Sim.WindowX1, 19);
+    EXPECT_EQ(Sim.WindowY1, 17);
+    EXPECT_EQ(Sim.WindowX2, 79);
+    EXPECT_EQ(Sim.WindowY2, 17);
+    });
+}
+
+TEST(MainLoop, AutoZoomInAJupiterWindowLetsThePassesGoOn) {
+    const auto errors = RunScene(kJupiterYearLater, 5, {}, [] { Sim.AutoZoom = 1; });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Sim.StepCount, 5);
+    EXPECT_EQ(Sim.WindowX1, -1.44e9f);
+    EXPECT_EQ(Sim.WindowY2, 8.1e8f);
+}
+
+TEST(MainLoop, AutoZoomOfTheOvertakingSceneStartsAfterStep300) {
+    RunScene(kOvertaking, 301, {}, [] { Sim.AutoZoom = 1; });
+    EXPECT_EQ(Sim.WindowX1, -2985);
+    EXPECT_EQ(Sim.WindowY1, -9983);
+    EXPECT_EQ(Sim.WindowX2, 34979);
+    EXPECT_EQ(Sim.WindowY2, 11369);
+}
+
+// --- A full passage ----------------------------------------------------------
+
+// The nucleus of these scenes stays outside the Earth, so its track is plain
+// gravity and the steps agree with a separate integration of that track. A
+// particle that meets the Earth while the comet passes drops to state 0.8 and
+// stays idle; once the nucleus is clear, the rest of the disc is too, so no
+// particle is thrown out and no Earth column is launched.
+TEST(MainLoop, ContactExitAndEjectaOfAFullPassage) {
+    struct Case {
+        const std::string* scene;
+        int passes;
+        double contact, exit;
+        int idle;
+        uint32_t randomState;
+    };
+    const Case cases[] = {
+        {&kHeadOn, 304, 227, 244, 1634, 4896120},
+        {&kCrossing, 480, 391, 423, 2221, 16649698},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.scene);
+        const auto errors = RunScene(*c.scene, static_cast<uint64_t>(c.passes));
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(Sim.ContactStep, c.contact);
+        EXPECT_EQ(Sim.ExitStep, c.exit);
+        EXPECT_EQ(LaunchedColumns(), 0);
+        EXPECT_EQ(CellsInState(0.8), c.idle);
+        EXPECT_EQ(random_state(), c.randomState);
+    }
+}
+
+// A particle put inside the Earth while the nucleus is far away is thrown out
+// at once: nine draws for its new velocity and nine to eleven per layer of the
+// column above it, whose seven particles then move in the same pass.
+TEST(MainLoop, AParticleInsideTheEarthAfterThePassageLaunchesItsColumnInTheSamePass) {
+    RunScene(kHeadOn, 1, {}, [] {
+        Sim.ParticleState[1][1] = 1;
+        Sim.ParticleX[1][1] = Sim.CentralX + 1000.25;
+        Sim.ParticleY[1][1] = Sim.CentralY + 3000;
+        Sim.ParticleVX[1][1] = 0;
+        Sim.ParticleVY[1][1] = 0;
+    });
+    EXPECT_FLOAT_EQ(Sim.ParticleState[1][1], 1.1f);
+    EXPECT_EQ(LaunchedColumns(), 1);
+    for (int l = 1; l <= 7; ++l) EXPECT_NE(Sim.EarthPartVX[1000][l], 0) << l;
+    const long long particleCalls = 5025 + 1;  // a disc of radius 40, and this one
+    bool matched = false;
+    for (long long draws = 2 * particleCalls + 9 + 7 * 9; draws <= 2 * particleCalls + 9 + 7 * 11; ++draws) {
+        matched = matched || random_state() == AdvanceGenerator(kSeededState, draws);
+    }
+    EXPECT_TRUE(matched);
+}
+
+TEST(MainLoop, BeforeContactEachPassDrawsTwoValuesPerParticle) {
+    // 7845 particles in a disc of radius 50, all outside the Earth until step 868.
+    RunScene(kOvertaking, 300);
+    EXPECT_EQ(Sim.ContactStep, 0);
+    EXPECT_EQ(random_state(), AdvanceGenerator(kSeededState, 2LL * 7845 * 300));
+}
+
+// --- The kept Earth disc -----------------------------------------------------
+
+std::vector<Colour> ScreenPixels() {
+    std::vector<Colour> pixels;
+    read_screen_rect({0, 0, 1776, 999}, pixels);
+    return pixels;
+}
+
+TEST(SceneDrawing, EarthDiscPutBackFromTheCacheEqualsTheDrawnOne) {
+    WithScene(kCrossing, [] {
+        clear_screen();
+        ForgetEarthDiscCache();
+        DrawScene();
+        const std::vector<Colour> drawn = ScreenPixels();
+        const float shadeBlue = Sim.ShadeBlue, shadeRedGreen = Sim.ShadeRedGreen;
+        EXPECT_EQ(Sim.LoopK, 6372);
+
+        clear_screen();
+        Sim.LoopK = 0;
+        Sim.ShadeBlue = Sim.ShadeRedGreen = 0;
+        DrawScene();
+        EXPECT_EQ(ScreenPixels(), drawn);
+        EXPECT_EQ(Sim.LoopK, 6372);
+        EXPECT_EQ(Sim.ShadeBlue, shadeBlue);
+        EXPECT_EQ(Sim.ShadeRedGreen, shadeRedGreen);
+        clear_screen();
+        EXPECT_TRUE(PutCachedEarthDisc());
+
+        // Another window needs another picture.
+        Sim.WindowX1 += 1;
+        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+        EXPECT_FALSE(PutCachedEarthDisc());
+    });
+}
+
+// --- Direction line and contact bookkeeping ----------------------------------
+
+TEST(SceneDrawing, DelayLineShiftsEveryPassAndTheLineStartsAtStep11) {
+    WithScene(kOvertaking, [] {
+        Sim.ParticleX[150][150] = 100;
+        Sim.ParticleY[150][150] = 200;
+        Sim.StepCount = 10;
+        DirectionLineAndBookkeeping(500, Sim.CentralX, Sim.CentralY, Sim.CentralRadius);
+        EXPECT_EQ(Sim.PathOldX, 170);  // the middle sample of the restart
+        EXPECT_EQ(Sim.PathMidX, 180);
+        EXPECT_EQ(Sim.PathNewX, 100);
+        EXPECT_EQ(Sim.PathDX, 0);  // no line yet
+
+        Sim.StepCount = 11;
+        DirectionLineAndBookkeeping(500, Sim.CentralX, Sim.CentralY, Sim.CentralRadius);
+        EXPECT_EQ(Sim.PathDX, 500 * (100 - 170));
+        EXPECT_EQ(Sim.PathDY, 500 * (200 - 170));
+    });
+}
+
+TEST(SceneDrawing, ContactAndExitAreEachSetOnceAgainstTheBodyAndCometRadius) {
+    WithScene(kOvertaking, [] {
+        Sim.CometRadius = 50;
+        auto at = [](double distance, int32_t step) {
+            Sim.ParticleX[150][150] = Sim.CentralX + distance;
+            Sim.ParticleY[150][150] = Sim.CentralY;
+            Sim.StepCount = step;
+            DirectionLineAndBookkeeping(500, Sim.CentralX, Sim.CentralY, Sim.CentralRadius);
+        };
+        at(6421, 5);  // the disc just touches: not yet inside
+        EXPECT_EQ(Sim.ContactStep, 0);
+        at(6420.5, 6);
+        EXPECT_EQ(Sim.ContactStep, 6);
+        at(6000, 7);
+        at(6421, 8);  // exactly clear again is not yet beyond
+        EXPECT_EQ(Sim.ExitStep, 0);
+        at(6421.5, 9);
+        EXPECT_EQ(Sim.ExitStep, 9);
+        at(6000, 10);
+        at(7000, 11);
+        EXPECT_EQ(Sim.ContactStep, 6);
+        EXPECT_EQ(Sim.ExitStep, 9);
+        EXPECT_EQ(Sim.NucleusDist, 7000);
+    });
+}
+
+// --- The integration pass ----------------------------------------------------
+
+TEST(IntegrateParticles, EvenStepsRunTheFirstIndexOutsideOddStepsTheSecond) {
+    WithScene(kOvertaking, [] {
+        ClearGrid();
+        // Two particles on one spot: the one drawn last shows.
+        struct Spot {
+            int i, j;
+            Colour colour;
+        };
+        for (auto [i, j, colour] : {Spot{1, 2, rgb_colour(255, 0, 0)}, Spot{2, 1, rgb_colour(0, 255, 0)}}) {
+            Sim.ParticleState[i][j] = 1;
+            Sim.ParticleX[i][j] = 20000;
+            Sim.ParticleY[i][j] = 8000;
+            Sim.ParticleVX[i][j] = 0;
+            Sim.ParticleVY[i][j] = 0;
+            Sim.ParticleColour[i][j] = colour;
+        }
+        const int px = static_cast<int>(std::nearbyint((20000.0 + 3000) * 1776 / 38000));
+        const int py = static_cast<int>(std::nearbyint((11375.0 - 8000) * 999 / 21375));
+
+        Sim.StepCount = 2;  // I outside: (1, 2) first, then (2, 1)
+        IntegrateParticles();
+        EXPECT_EQ(screen_pixel(px, py), rgb_colour(0, 255, 0));
+        Sim.StepCount = 3;  // J outside: (2, 1) first, then (1, 2)
+        IntegrateParticles();
+        EXPECT_EQ(screen_pixel(px, py), rgb_colour(255, 0, 0));
+        EXPECT_EQ(Sim.I, 301);
+        EXPECT_EQ(Sim.J, 301);
+
+        Sim.UniformColourName = "White";
+        Sim.UniformColour = rgb_colour(255, 255, 255);
+        IntegrateParticles();
+        EXPECT_EQ(screen_pixel(px, py), rgb_colour(255, 255, 255));
+    });
+}
+
+TEST(IntegrateParticles, MovesStatesFrom1To3Point5AndCutsFarParticles) {
+    WithScene(kOvertaking, [] {
+        ClearGrid();
+        struct Cell {
+            int i;
+            double state, x;
+            bool moves;
+            double stateAfter;
+        };
+        const Cell cells[] = {
+            {10, 0.8, 20000, false, 0.8}, {11, 1, 20000, true, 1}, {12, 3.5, 20000, true, 3.5},
+            {13, 1.2, 2e10, true, 1.2},   // exactly 2e10 from the origin stays
+            {14, 1.2, 2.0000001e10, true, 0},
+        };
+        for (const Cell& c : cells) {
+            Sim.ParticleState[c.i][1] = c.state;
+            Sim.ParticleX[c.i][1] = c.x;
+            Sim.ParticleY[c.i][1] = 0;
+            Sim.ParticleVX[c.i][1] = 3;
+            Sim.ParticleVY[c.i][1] = 0;
+        }
+        Sim.TimeStep = 0;  // the far ones keep their distance exactly
+        Sim.StepCount = 2;
+        IntegrateParticles();
+        for (const Cell& c : cells) {
+            SCOPED_TRACE(c.i);
+            EXPECT_EQ(Sim.ParticleState[c.i][1], c.stateAfter);
+            EXPECT_EQ(Sim.ParticleX[c.i][1], c.x);
+            if (!c.moves) {
+                EXPECT_EQ(Sim.ParticleVX[c.i][1], 3);
+            } else if (c.stateAfter != 0) {
+                EXPECT_NE(Sim.ParticleVX[c.i][1], 3);  // the Earth pulled it
+            } else {
+                EXPECT_EQ(Sim.ParticleVX[c.i][1], 0);
+            }
+        }
+    });
+}
+
+// --- Outgassing, rings, ejecta -----------------------------------------------
+
+TEST(Outgassing, EveryEmptyCellOfTheSquareDrawsItsPickAndEmittedOnesFourMore) {
+    WithScene(kSwiftTuttleOrbit, [] {
+        // Only the nucleus is alive; it lies at x < 100,000,000 km, so every
+        // empty cell of the square 75..225 draws two picks.
+        const double xn = Sim.ParticleX[150][150], yn = Sim.ParticleY[150][150];
+        ASSERT_LT(xn, 1e8);
+        Sim.StepCount = 399;
+        uint32_t before = random_state();
+        OutgassingRingsAndEjecta();
+        EXPECT_EQ(random_state(), before);  // not a 400th step
+
+        Sim.StepCount = 400;
+        before = random_state();
+        OutgassingRingsAndEjecta();
+        long long emitted = 0;
+        for (int i = 1; i <= 300; ++i) {
+            for (int j = 1; j <= 300; ++j) {
+                if (i == 150 && j == 150) continue;
+                if (Sim.ParticleState[i][j] == 0) continue;
+                ++emitted;
+                EXPECT_TRUE(i >= 75 && i <= 225 && j >= 75 && j <= 225);
+                EXPECT_EQ(Sim.ParticleState[i][j], 1.2);
+                EXPECT_EQ(Sim.ParticleColour[i][j], rgb_colour(255, 255, 0));
+                EXPECT_EQ(Sim.ParticleX[i][j], xn);
+                EXPECT_EQ(Sim.ParticleY[i][j], yn);
+                EXPECT_LT(std::fabs(Sim.ParticleVX[i][j] - Sim.ParticleVX[150][150]), 72.5);
+                EXPECT_LT(std::fabs(Sim.ParticleVY[i][j] - Sim.ParticleVY[150][150]), 72.5);
+            }
+        }
+        EXPECT_GT(emitted, 0);
+        EXPECT_EQ(random_state(), AdvanceGenerator(before, 2LL * (151 * 151 - 1) + 4 * emitted));
+        EXPECT_EQ(Sim.I, 226);
+        EXPECT_EQ(Sim.J, 226);
+    });
+}
+
+TEST(RangeRings, JupiterRingsShrinkDuringAnEncounterAndAfterTheBreakUp) {
+    struct Case {
+        const char* earthNear;
+        const char* breakup;
+        float radius;
+    };
+    const Case cases[] = {
+        {"No", "No", 1000000}, {"Yes", "No", 769230.75f}, {"No", "Done", 769230.75f}, {"Yes", "Done", 591715.94f}};
+    WithScene(kJupiterYearLater, [&] {
+        for (const Case& c : cases) {
+            Sim.EarthNear = c.earthNear;
+            Sim.JupiterBreakup = c.breakup;
+            OutgassingRingsAndEjecta();
+            EXPECT_EQ(Sim.RingRadius, c.radius) << c.earthNear << " " << c.breakup;
+        }
+    });
+}
+
+TEST(EarthEjecta, ColumnsUpTo6300MoveAndColumn6301StaysWhereItIs) {
+    WithScene(kOvertaking, [] {
+        for (int k : {6300, 6301}) {
+            Sim.EarthPartVX[k][1] = 2;
+            Sim.EarthPartVY[k][1] = 1;
+        }
+        const double x6300 = Sim.EarthPartX[6300][1], x6301 = Sim.EarthPartX[6301][1];
+        Sim.StepCount = 1;
+        OutgassingRingsAndEjecta();
+        EXPECT_GT(Sim.EarthPartX[6300][1], x6300 + 1.9);
+        EXPECT_EQ(Sim.EarthPartX[6301][1], x6301);
+        EXPECT_EQ(Sim.LoopK, 6301);
+        EXPECT_EQ(Sim.LoopL, 0);
+    });
+}
+
+}  // namespace
