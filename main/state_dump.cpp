@@ -85,6 +85,29 @@ void Line(std::ostream& out, const char* name, const std::string& value) {
     out << name << ": " << value << '\n';
 }
 
+// The settings the keys and the image-saving dialog change: image series,
+// display and planet gravity switches, comet radius, auto zoom, world window.
+void KeySettingLines(std::ostream& out) {
+    Line(out, "SaveCount", std::to_string(Sim.SaveCount));
+    Line(out, "SaveInterval", std::to_string(Sim.SaveInterval));
+    Line(out, "SaveFileName", Quoted(Sim.SaveFileName));
+    Line(out, "ShowPaths", std::to_string(Sim.ShowPaths));
+    Line(out, "PathMode", std::to_string(Sim.PathMode));
+    Line(out, "LatitudeLines", std::to_string(Sim.LatitudeLines));
+    Line(out, "UniformColourName", Sim.UniformColourName);
+    Line(out, "EarthGravity", Sim.EarthGravity);
+    Line(out, "MarsGravity", Sim.MarsGravity);
+    Line(out, "JupiterGravity", Sim.JupiterGravity);
+    Line(out, "SaturnGravity", Sim.SaturnGravity);
+    Line(out, "OuterGravity", Sim.OuterGravity);
+    Line(out, "CometRadius", Exact(Sim.CometRadius));
+    Line(out, "AutoZoom", std::to_string(Sim.AutoZoom));
+    Line(out, "WindowX1", Exact(Sim.WindowX1));
+    Line(out, "WindowY1", Exact(Sim.WindowY1));
+    Line(out, "WindowX2", Exact(Sim.WindowX2));
+    Line(out, "WindowY2", Exact(Sim.WindowY2));
+}
+
 void NucleusLines(std::ostream& out) {
     const double ni = Sim.NucleusI;
     const double nj = Sim.NucleusJ;
@@ -124,6 +147,7 @@ void DumpState(std::ostream& out) {
     Line(out, "NucleusDist", Exact(Sim.NucleusDist));
     NucleusLines(out);
     Line(out, "EjectaColumnsInFlight", std::to_string(EjectaColumnsInFlight()));
+    KeySettingLines(out);
 
     for (const DrawnText& t : presented_texts()) {
         out << "text: " << t.x << ' ' << t.y << ' ' << Quoted(t.text) << '\n';

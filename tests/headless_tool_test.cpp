@@ -49,7 +49,8 @@ std::string Value(const std::vector<std::string>& lines, const std::string& name
 }
 
 TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
-    // F3 at frame 2 leaves the start scenario; each later frame is one pass.
+    // F3 at frame 2 leaves the start scenario; the hand-back presents frame 3
+    // on its way to the restart, and each later frame is one pass.
     const RunResult run = RunTool("--key 2:F3 --frames 10 --dump");
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<std::string> lines = Lines(run.out);
@@ -70,7 +71,7 @@ TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
     }
 
     EXPECT_EQ(Value(lines, "Scenario"), "Overtaking Earth from behind at 10 km/s");
-    EXPECT_EQ(Value(lines, "StepCount"), "8");
+    EXPECT_EQ(Value(lines, "StepCount"), "7");
     EXPECT_EQ(Value(lines, "ScreenWidth"), "1777");
     EXPECT_EQ(Value(lines, "ScreenHeight"), "1000");
     // Far from the Earth: the whole disc of radius 50 still flies as one body.
