@@ -1,5 +1,7 @@
 // Velocity increment of one comet particle per step: the entry every scene passes and the skip-scene physics.
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,10 +23,22 @@ constexpr std::string_view kSolarSystemScenes[] = {
     "SwiftTuttle Orbit, outgassing along the orbit",
 };
 
-// Runs once per particle step: string_view equality compares the lengths
-// first, so a skip-scene name costs a handful of integer compares.
+// Lengths of those names, one bit each: most names are told apart by their
+// length alone, which matters at one test per particle step.
+struct LengthSet {
+    uint64_t words[2] = {0, 0};
+    constexpr void add(std::size_t n) { words[n / 64] |= uint64_t{1} << (n % 64); }
+    constexpr bool has(std::size_t n) const { return n < 128 && ((words[n / 64] >> (n % 64)) & 1) != 0; }
+};
+constexpr LengthSet kSolarSceneLengths = [] {
+    LengthSet set;
+    for (const std::string_view scene : kSolarSystemScenes) set.add(scene.size());
+    return set;
+}();
+
 bool IsSolarSystemScene(const std::string& scenario) {
     const std::string_view name(scenario);
+    if (!kSolarSceneLengths.has(name.size())) return false;
     for (const std::string_view scene : kSolarSystemScenes) {
         if (name == scene) return true;
     }
@@ -55,12 +69,71 @@ float GravityAt(double gm, float d) {
     return static_cast<float>(gm / d2 / 1.0e9L);
 }
 
+// The extended-precision forms above cost x87 round trips on every particle.
+// The same formulas in 64 bits differ from them by a few units in the last
+// place of a double, which changes the single-precision result only when the
+// value lies that close to a midpoint between two floats. So the 64-bit value
+// is used wherever it lies clearly away from such a midpoint, and the
+// extended form decides the rest: the result is always the extended one.
+bool RoundsToSingleLikeExtended(double v) {
+    constexpr uint64_t kExponentMask = 0x7FF0000000000000u;
+    constexpr uint64_t kSmallest = static_cast<uint64_t>(1023 - 125) << 52;  // well inside normal floats
+    constexpr uint64_t kLargest = static_cast<uint64_t>(1023 + 126) << 52;
+    constexpr uint32_t kDroppedBits = 0x1FFFFFFF;  // the 29 mantissa bits a float drops
+    constexpr uint32_t kMidpoint = 0x10000000;
+    constexpr uint32_t kMargin = 64;  // units of the double's last place
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    const uint64_t exponent = bits & kExponentMask;
+    if (exponent < kSmallest || exponent > kLargest) return false;
+    const uint32_t dropped = static_cast<uint32_t>(bits) & kDroppedBits;
+    const uint32_t fromMidpoint = dropped > kMidpoint ? dropped - kMidpoint : kMidpoint - dropped;
+    return fromMidpoint > kMargin;
+}
+
+float SingleDistance(double dx, double dy) {
+    const double fast = std::sqrt(dx * dx + dy * dy);
+    if (RoundsToSingleLikeExtended(fast)) [[likely]] return static_cast<float>(fast);
+    return static_cast<float>(Distance(dx, dy));
+}
+
+// gmPerGigametre is gm / 1000³, so that the fast form divides only once.
+float SingleGravityAt(double gm, double gmPerGigametre, float d) {
+    const double d2 = static_cast<double>(d) * d;  // exact: a float squared fits a double
+    const double fast = gmPerGigametre / d2;
+    if (RoundsToSingleLikeExtended(fast)) [[likely]] return static_cast<float>(fast);
+    return GravityAt(gm, d);
+}
+
+// The nucleus moves once per pass while every call measures it, so the last
+// measurement is kept with the positions it came from.
+struct NucleusMeasurement {
+    double x = 0, y = 0, centreX = 0, centreY = 0;
+    double distance = 0;
+    bool valid = false;
+};
+NucleusMeasurement gLastNucleus;
+
+double NucleusDistance(double x, double y) {
+    NucleusMeasurement& m = gLastNucleus;
+    if (!(m.valid && x == m.x && y == m.y && Sim.CentralX == m.centreX && Sim.CentralY == m.centreY)) {
+        m = {x, y, Sim.CentralX, Sim.CentralY, Distance(x - Sim.CentralX, y - Sim.CentralY), true};
+    }
+    return m.distance;
+}
+
 // A grid subscript that is only read: rounded ties-to-even; outside the grid
 // it raises the runtime error and reads the lower bound.
-int GridReadIndex(double index) {
-    const double rounded = std::nearbyint(index);
-    if (rounded >= 0 && rounded <= kGridLast) [[likely]] return static_cast<int>(rounded);
+[[gnu::noinline, gnu::cold]] int OutOfGridReadIndex(double index) {
     return checked_subscript(index, 0, kGridLast).value_or(0);
+}
+
+inline int GridReadIndex(double index) {
+    if (index >= 0 && index <= kGridLast) [[likely]] {
+        const int whole = static_cast<int>(index);
+        if (whole == index) return whole;
+        return static_cast<int>(std::nearbyint(index));
+    }
+    return OutOfGridReadIndex(index);
 }
 
 // New velocities for layer `layer` of the ejecta column: the particle that
@@ -168,15 +241,16 @@ void Relaunch(float& ax, float& ay, int i, int j, int ni, int nj, double x) {
 void SkipSceneAcceleration(float& ax, float& ay, int i, int j) {
     const int ni = GridReadIndex(Sim.NucleusI);
     const int nj = GridReadIndex(Sim.NucleusJ);
-    Sim.NucleusDist = Distance(Sim.ParticleX[ni][nj] - Sim.CentralX, Sim.ParticleY[ni][nj] - Sim.CentralY);
+    Sim.NucleusDist = NucleusDistance(Sim.ParticleX[ni][nj], Sim.ParticleY[ni][nj]);
 
     const double x = Sim.ParticleX[i][j];
     const double y = Sim.ParticleY[i][j];
-    const float d = static_cast<float>(Distance(x - Sim.CentralX, y - Sim.CentralY));
+    const float d = SingleDistance(x - Sim.CentralX, y - Sim.CentralY);
     const float limit = static_cast<float>(2 * Sim.CometRadius + Sim.CentralRadius);
+    const double gmPerGigametre = Sim.CentralGM / 1.0e9;
 
     if (d > static_cast<float>(Sim.CentralRadius)) {
-        const float accPerKm = GravityAt(Sim.CentralGM, d) / d;  // a 32-bit quotient
+        const float accPerKm = SingleGravityAt(Sim.CentralGM, gmPerGigametre, d) / d;  // a 32-bit quotient
         ax = static_cast<float>(Sim.AccelStep * accPerKm * (Sim.CentralX - x));
         ay = static_cast<float>(Sim.AccelStep * accPerKm * (Sim.CentralY - y));
         return;
@@ -186,7 +260,7 @@ void SkipSceneAcceleration(float& ax, float& ay, int i, int j) {
         double& state = Sim.ParticleState[i][j];
         state = state - 0.2;
         if (d > 0) {
-            const float accPerKm = GravityAt(Sim.CentralGM, d) / d;
+            const float accPerKm = SingleGravityAt(Sim.CentralGM, gmPerGigametre, d) / d;
             ax = static_cast<float>(accPerKm * (Sim.CentralX - x));
             ay = static_cast<float>(accPerKm * (Sim.CentralY - y));
         } else {
@@ -206,6 +280,18 @@ void SkipSceneAcceleration(float& ax, float& ay, int i, int j) {
     Relaunch(ax, ay, i, j, ni, nj, x);
 }
 
+// The Jupiter and Swift-Tuttle scenes. The integration pass goes on from the
+// shared indices, whatever that branch loops over, so they are put back. `i`
+// comes from the caller's own read: I and J are stored separately as 16-bit
+// values just before every call, and one wide read of both would stall on
+// those stores.
+[[gnu::noinline]] void SolarSystemBranch(float& ax, float& ay, int16_t i) {
+    const int16_t j = Sim.J;
+    ParticleAccelerationSolarSystem(ax, ay);
+    Sim.I = i;
+    Sim.J = j;
+}
+
 }  // namespace
 
 void ParticleAcceleration(float& ax, float& ay) {
@@ -213,16 +299,13 @@ void ParticleAcceleration(float& ax, float& ay) {
     random_number();
     random_number();
     const int16_t i = Sim.I;
-    const int16_t j = Sim.J;
     if (i > kGridCells || i < 1) return;
 
     if (IsSolarSystemScene(Sim.Scenario)) {
-        ParticleAccelerationSolarSystem(ax, ay);
-        // The integration pass goes on from these indices, whatever the branch looped over.
-        Sim.I = i;
-        Sim.J = j;
+        SolarSystemBranch(ax, ay, i);
         return;
     }
+    const int16_t j = Sim.J;
     if (j < 0 || j > kGridLast) [[unlikely]] {
         // Only a caller outside the grid loops gets here: report it, touch nothing.
         checked_subscript(j, 0, kGridLast);

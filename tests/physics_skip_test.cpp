@@ -87,10 +87,12 @@ protected:
     static constexpr Colour kMarkColour = 0xFF123456;
 };
 
-// The pull of the Earth at (x, y), rounded as the single-precision physics rounds it.
+// The pull of the Earth at (x, y): squares and powers in extended precision,
+// stored values rounded to single precision.
 void ExpectedPull(double x, double y, double step, float& ax, float& ay) {
-    const float d = static_cast<float>(std::sqrt((x - kCentreX) * (x - kCentreX) + (y - kCentreY) * (y - kCentreY)));
-    const float acc = static_cast<float>(kEarthGM / (static_cast<double>(d) * d) / 1e9);
+    const long double dx = x - kCentreX, dy = y - kCentreY;
+    const float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    const float acc = static_cast<float>(kEarthGM / (static_cast<long double>(d) * d) / 1e9L);
     const float perKm = acc / d;
     ax = static_cast<float>(step * perKm * (kCentreX - x));
     ay = static_cast<float>(step * perKm * (kCentreY - y));
@@ -100,7 +102,10 @@ TEST_F(SkipPhysics, ParticleOutsideTheEarthFallsTowardItsCentre) {
     struct Case {
         double dx, dy, accelStep;
     };
-    const Case cases[] = {{10000, 0, 1}, {0, -8000, 1}, {-6000, 6000, 1}, {7000.5, 3.25, 1}, {9000, -4000, 3}};
+    // 7000 + 2^-12 lies halfway between two floats: its distance rounds to even.
+    const Case cases[] = {{10000, 0, 1},         {0, -8000, 1}, {-6000, 6000, 1}, {7000.5, 3.25, 1},
+                          {9000, -4000, 3},      {7000 + 0x1p-12, 0, 1}, {-12345.678, 9876.54321, 1},
+                          {1e6 + 0.123, -77, 1}, {6371.001, 0.5, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy << " step " << c.accelStep);
         Place(kCentreX + c.dx, kCentreY + c.dy, 1.7);
@@ -120,6 +125,23 @@ TEST_F(SkipPhysics, ParticleOutsideTheEarthFallsTowardItsCentre) {
         EXPECT_EQ(Sim.ParticleState[kI][kJ], 1.7);
         EXPECT_EQ(Sim.ParticleVX[kI][kJ], 3);
         EXPECT_EQ(Sim.NucleusDist, std::sqrt(20000.0 * 20000.0 + 3000.0 * 3000.0));
+    }
+}
+
+TEST_F(SkipPhysics, NucleusDistanceFollowsEveryMoveOfTheNucleusAndTheEarth) {
+    const double moves[][4] = {{-20000, 3000, 5500, -2000},
+                               {-19990, 3000, 5500, -2000},
+                               {-19990, 2999.5, 5500, -2000},
+                               {-19990, 2999.5, 5600, -2000},
+                               {-19990, 2999.5, 5600, -2100}};
+    for (const auto& m : moves) {
+        Sim.ParticleX[150][150] = kCentreX + m[0];
+        Sim.ParticleY[150][150] = kCentreY + m[1];
+        Sim.CentralX = m[2];
+        Sim.CentralY = m[3];
+        Call();
+        const double dx = Sim.ParticleX[150][150] - m[2], dy = Sim.ParticleY[150][150] - m[3];
+        EXPECT_EQ(Sim.NucleusDist, std::sqrt(dx * dx + dy * dy));
     }
 }
 
