@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/state.h"
+#include "main/view_key.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,17 +16,13 @@ namespace {
 // the screen is cleared, so its rectangle holds nothing but the background
 // and the circles: equal keys give equal pixels.
 struct DiscKey {
-    int screenWidth, screenHeight;
-    PixelRect view;
-    float windowX1, windowY1, windowX2, windowY2;
+    ViewKey view;
     Colour background;
     double centreX, centreY, radius;
 
     bool operator==(const DiscKey& o) const {
-        return screenWidth == o.screenWidth && screenHeight == o.screenHeight && view.x1 == o.view.x1 &&
-               view.y1 == o.view.y1 && view.x2 == o.view.x2 && view.y2 == o.view.y2 && windowX1 == o.windowX1 &&
-               windowY1 == o.windowY1 && windowX2 == o.windowX2 && windowY2 == o.windowY2 &&
-               background == o.background && centreX == o.centreX && centreY == o.centreY && radius == o.radius;
+        return view == o.view && background == o.background && centreX == o.centreX && centreY == o.centreY &&
+               radius == o.radius;
     }
 };
 
@@ -40,26 +37,21 @@ struct DiscCache {
 };
 DiscCache gCache;
 
-// The key of this pass, or none when the world window is one the platform
-// refuses (then the drawing uses the window before, which the key cannot name).
 std::optional<DiscKey> CurrentKey() {
-    const double w = static_cast<double>(Sim.WindowX2) - Sim.WindowX1;
-    const double h = static_cast<double>(Sim.WindowY2) - Sim.WindowY1;
-    if (!std::isfinite(w) || !std::isfinite(h) || w == 0 || h == 0) return std::nullopt;
-    const ImageHandle screen = screen_image();
-    DiscKey key{image_width(screen), image_height(screen), view_port(), Sim.WindowX1, Sim.WindowY1, Sim.WindowX2,
-                Sim.WindowY2, background_colour(), Sim.CentralX, Sim.CentralY, Sim.CentralRadius};
-    return key;
+    const std::optional<ViewKey> view = CurrentViewKey();
+    if (!view) return std::nullopt;
+    return DiscKey{*view, background_colour(), Sim.CentralX, Sim.CentralY, Sim.CentralRadius};
 }
 
 // The pixel rectangle that holds the whole disc, with a margin for rounding,
 // clipped to the view port. False when it is empty or cannot be worked out.
 bool DiscBox(const DiscKey& key, PixelRect& box) {
-    const PixelRect& v = key.view;
-    const double scaleX = (v.x2 - v.x1) / (static_cast<double>(key.windowX2) - key.windowX1);
-    const double scaleY = (v.y2 - v.y1) / (static_cast<double>(key.windowY2) - key.windowY1);
-    const double cx = v.x1 + (key.centreX - key.windowX1) * scaleX;
-    const double cy = v.y1 + (key.windowY2 - key.centreY) * scaleY;
+    const ViewKey& k = key.view;
+    const PixelRect& v = k.view;
+    const double scaleX = (v.x2 - v.x1) / (static_cast<double>(k.windowX2) - k.windowX1);
+    const double scaleY = (v.y2 - v.y1) / (static_cast<double>(k.windowY2) - k.windowY1);
+    const double cx = v.x1 + (key.centreX - k.windowX1) * scaleX;
+    const double cy = v.y1 + (k.windowY2 - key.centreY) * scaleY;
     const double rp = std::fabs(key.radius * scaleX);  // circles scale by x alone
     constexpr double kMargin = 3;
     const double x1 = std::max<double>(std::floor(cx - rp) - kMargin, v.x1);

@@ -64,8 +64,8 @@ inline bool IsMoving(double state) { return state >= 1 && state <= 3.5; }
     double& x = Sim.ParticleX[i][j];
     double& y = Sim.ParticleY[i][j];
     vx = vx + static_cast<double>(Sim.AccelX);
-    vy = vy + static_cast<double>(Sim.AccelY);
     x = x + vx * pass.timeStep;
+    vy = vy + static_cast<double>(Sim.AccelY);
     y = y + vy * pass.timeStep;
 
     // The colour is read after the physics, which may have just recoloured the particle.

@@ -2,10 +2,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "main/procedures.h"
 #include "main/state.h"
+#include "main/view_key.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -91,31 +94,93 @@ void RangeRings() {
 
 // The circles of a run of Earth particles, drawn together: nothing else
 // draws while the ejecta move, so the pixels are those of one call each.
+// While every particle rests, the pixels they leave are kept as well.
 struct EjectaBatch {
     static constexpr std::size_t kSize = 7 * 64;
     PlotPoint centres[kSize];
     std::size_t count = 0;
+    std::vector<ScreenPixel>* kept = nullptr;  // the picture being kept, if any
+    bool keptWhole = true;
+    std::vector<ScreenPixel> drawn;
 };
 
 void FlushEjecta(EjectaBatch& batch) {
-    draw_circles(batch.centres, batch.count, kEjectaCircleRadius);
+    if (batch.kept) {
+        batch.keptWhole = draw_circles(batch.centres, batch.count, kEjectaCircleRadius, &batch.drawn) && batch.keptWhole;
+        batch.kept->insert(batch.kept->end(), batch.drawn.begin(), batch.drawn.end());
+    } else {
+        draw_circles(batch.centres, batch.count, kEjectaCircleRadius);
+    }
     batch.count = 0;
 }
 
+// The picture of the Earth particles while none of them moves: put back
+// unchanged on the next pass if still none moves and the view is the same.
+// Only the ejecta step moves these particles (the set-up builds them anew with
+// the same places and colours from the same central body), so a picture kept
+// on the pass before, with every particle at rest since, is the picture now.
+// It is kept only for consecutive passes, as a guard for anything else.
+struct RestingEjecta {
+    bool valid = false;
+    ViewKey view{};
+    double centreX = 0, centreY = 0, centreRadius = 0;
+    int32_t step = 0;
+    std::vector<ScreenPixel> pixels;
+};
+RestingEjecta gResting;  // a picture of the drawing, not a part of the simulation
+
+bool RestingPictureFits(const std::optional<ViewKey>& view) {
+    return gResting.valid && view && *view == gResting.view && Sim.StepCount == gResting.step + 1 &&
+           Sim.CentralX == gResting.centreX && Sim.CentralY == gResting.centreY &&
+           Sim.CentralRadius == gResting.centreRadius;
+}
+
 // The columns lie a row of the arrays apart; fetch those a few columns ahead.
+constexpr int kAhead = 12;
+
 inline void PrefetchColumn(int k) {
     __builtin_prefetch(&Sim.EarthPartVX[k][1]);
+    __builtin_prefetch(&Sim.EarthPartVX[k][kEjectaLayers]);
     __builtin_prefetch(&Sim.EarthPartX[k][1]);
+    __builtin_prefetch(&Sim.EarthPartX[k][kEjectaLayers]);
     __builtin_prefetch(&Sim.EarthPartY[k][1]);
+    __builtin_prefetch(&Sim.EarthPartY[k][kEjectaLayers]);
     __builtin_prefetch(&Sim.EarthPartColour[k][1]);
+}
+
+bool AllEjectaAtRest() {
+    for (int k = 1; k <= kEjectaColumns; ++k) {
+        if (k + kAhead <= kEjectaColumns) {
+            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][1]);
+            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][kEjectaLayers]);
+        }
+        const double* vx = Sim.EarthPartVX[k];
+        for (int l = 1; l <= kEjectaLayers; ++l) {
+            if (vx[l] != 0) return false;
+        }
+    }
+    return true;
 }
 
 // The Earth surface particles of columns 1..6300: those thrown up move one
 // 1-second step under the debris physics, and every one is drawn, the deepest
 // layer of a column first. LoopK and LoopL are the loop variables the physics reads.
 void EarthEjecta() {
-    constexpr int kAhead = 6;
+    const bool atRest = AllEjectaAtRest();
+    const std::optional<ViewKey> view = CurrentViewKey();
+    if (atRest && RestingPictureFits(view)) {
+        put_screen_pixels(gResting.pixels);
+        gResting.step = Sim.StepCount;
+        Sim.LoopK = kEjectaColumns + 1;  // where the loops would have left their variables
+        Sim.LoopL = 0;
+        return;
+    }
+
     static EjectaBatch batch;  // scratch space only, empty between calls
+    gResting.valid = false;
+    gResting.pixels.clear();
+    batch.kept = atRest && view ? &gResting.pixels : nullptr;
+    batch.keptWhole = true;
     for (Sim.LoopK = 1; Sim.LoopK <= kEjectaColumns; Sim.LoopK = Sim.LoopK + 1) {
         const int k = static_cast<int>(Sim.LoopK);
         if (k + kAhead <= kEjectaColumns) PrefetchColumn(k + kAhead);
@@ -133,6 +198,16 @@ void EarthEjecta() {
         if (batch.count == EjectaBatch::kSize) FlushEjecta(batch);
     }
     FlushEjecta(batch);
+
+    if (batch.kept && batch.keptWhole) {
+        gResting.valid = true;
+        gResting.view = *view;
+        gResting.centreX = Sim.CentralX;
+        gResting.centreY = Sim.CentralY;
+        gResting.centreRadius = Sim.CentralRadius;
+        gResting.step = Sim.StepCount;
+    }
+    batch.kept = nullptr;
 }
 
 }  // namespace

@@ -146,7 +146,17 @@ struct PlotPoint {
     Colour colour;
 };
 void set_pixels(const PlotPoint* points, std::size_t count);
-void draw_circles(const PlotPoint* centres, std::size_t count, double radius);
+// With `drawn`, the circles also leave in it every pixel they set, once, with
+// the colour it ends in (true when they could: not for circles above a few
+// pixels): a picture that put_screen_pixels puts back, for a layer drawn again
+// and again unchanged.
+struct ScreenPixel {
+    int x, y;
+    Colour colour;
+};
+bool draw_circles(const PlotPoint* centres, std::size_t count, double radius,
+                  std::vector<ScreenPixel>* drawn = nullptr);
+void put_screen_pixels(const std::vector<ScreenPixel>& pixels);
 
 // ---------------------------------------------------------------------------
 // Text: 8 × 16 cells, code page 437

@@ -492,4 +492,30 @@ TEST(EarthEjecta, ColumnsUpTo6300MoveAndColumn6301StaysWhereItIs) {
     });
 }
 
+TEST(EarthEjecta, RestingParticlesArePutBackAsDrawnAndRedrawnOnceOneMoves) {
+    WithScene(kOvertaking, [] {
+        auto pass = [](int32_t step) {
+            Sim.StepCount = step;
+            clear_screen();
+            OutgassingRingsAndEjecta();
+            EXPECT_EQ(Sim.LoopK, 6301);
+            EXPECT_EQ(Sim.LoopL, 0);
+            return ScreenPixels();
+        };
+        const std::vector<Colour> drawn = pass(1);
+        EXPECT_EQ(pass(2), drawn);  // every particle still at rest: the kept picture
+
+        Sim.EarthPartVX[3000][1] = 5;  // thrown up between two passes
+        const double x = Sim.EarthPartX[3000][1];
+        const std::vector<Colour> moved = pass(3);
+        EXPECT_NE(moved, drawn);
+        EXPECT_GT(Sim.EarthPartX[3000][1], x + 4);
+
+        Sim.EarthPartVX[3000][1] = 0;  // and at rest again in its new place
+        const std::vector<Colour> landed = pass(4);
+        EXPECT_EQ(pass(5), landed);
+        EXPECT_NE(landed, drawn);
+    });
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Points and small circles drawn in batches: the pixels of set_pixel and draw_circle, with the mapping worked out once.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,42 @@ bool learn_shape(Image& image, const PixelMapping& m, const PlotPoint* centres, 
 
 }  // namespace
 
-void draw_circles(const PlotPoint* centres, std::size_t count, double radius) {
+namespace {
+
+// The pixels a batch has set, each listed once, for handing back with the
+// colours they end in.
+struct DrawnList {
+    std::vector<ScreenPixel>* out = nullptr;
+    std::vector<uint8_t> marks;  // one per screen pixel, all clear between batches
+    std::vector<std::size_t> order;
+
+    void start(std::vector<ScreenPixel>* drawn, std::size_t area) {
+        out = drawn;
+        if (!out) return;
+        out->clear();
+        order.clear();
+        if (marks.size() != area) marks.assign(area, 0);
+    }
+    void note(std::size_t index) {
+        if (!out || marks[index]) return;
+        marks[index] = 1;
+        order.push_back(index);
+    }
+    void finish(const Image& image) {
+        if (!out) return;
+        const std::size_t width = static_cast<std::size_t>(image.width);
+        for (std::size_t index : order) {
+            out->push_back({static_cast<int>(index % width), static_cast<int>(index / width), image.pixels[index]});
+            marks[index] = 0;
+        }
+    }
+};
+
+DrawnList g_drawn;  // scratch space, reused by every batch
+
+}  // namespace
+
+bool draw_circles(const PlotPoint* centres, std::size_t count, double radius, std::vector<ScreenPixel>* drawn) {
     check_end();
     Image& image = screen();
     const PixelMapping m = pixel_mapping(image);
@@ -85,13 +121,17 @@ void draw_circles(const PlotPoint* centres, std::size_t count, double radius) {
     const std::size_t width = static_cast<std::size_t>(image.width);
     if (rp < 0.5) {
         // Under half a pixel a circle is the pixel at its centre.
+        g_drawn.start(drawn, image.pixels.size());
         for (std::size_t n = 0; n < count; ++n) {
             const double cx = m.x(centres[n].x), cy = m.y(centres[n].y);
             if (!inside(view, cx, cy)) continue;  // NaN and infinities too
-            pixels[static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx)] = centres[n].colour;
+            const std::size_t index = static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx);
+            pixels[index] = centres[n].colour;
+            g_drawn.note(index);
         }
+        g_drawn.finish(image);
         note_drawing();
-        return;
+        return true;
     }
     // Small circles: their common outline, learnt once. Larger ones (and a
     // radius that is no number) are few and costly anyway: one call each.
@@ -99,8 +139,10 @@ void draw_circles(const PlotPoint* centres, std::size_t count, double radius) {
     CircleShape shape;
     if (!(rp < kLargestLearnt) || !learn_shape(image, m, centres, count, rp, radius, shape)) {
         for (std::size_t n = 0; n < count; ++n) draw_circle(centres[n].x, centres[n].y, radius, centres[n].colour);
-        return;
+        if (drawn) drawn->clear();
+        return false;
     }
+    g_drawn.start(drawn, image.pixels.size());
     for (std::size_t n = 0; n < count; ++n) {
         const double cx = m.x(centres[n].x), cy = m.y(centres[n].y);
         if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
@@ -111,8 +153,28 @@ void draw_circles(const PlotPoint* centres, std::size_t count, double radius) {
         for (const auto& [dx, dy] : shape.offsets) {
             const double px = cx + dx, py = cy + dy;
             if (!inside(view, px, py)) continue;
-            pixels[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = centres[n].colour;
+            const std::size_t index = static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px);
+            pixels[index] = centres[n].colour;
+            g_drawn.note(index);
         }
+    }
+    g_drawn.finish(image);
+    note_drawing();
+    return true;
+}
+
+void put_screen_pixels(const std::vector<ScreenPixel>& pixels) {
+    check_end();
+    Image& image = screen();
+    for (const ScreenPixel& p : pixels) {
+        if (p.x < 0 || p.y < 0 || p.x >= image.width || p.y >= image.height) {
+            refuse_illegal_call();
+            return;
+        }
+    }
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    for (const ScreenPixel& p : pixels) {
+        image.pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
     }
     note_drawing();
 }
