@@ -38,10 +38,10 @@ void DrawPredictedPath() {
     const Colour white = rgb_colour(255, 255, 255);
 
     for (float n = 1; n < limit;) {
-        const float d = static_cast<float>(ExtendedDistance(x - attractorX, y - attractorY));
+        const float d = DistanceAsFloat(x - attractorX, y - attractorY);
         // At the attractor's very point the path has no direction left: it ends there.
         if (d == 0) return;
-        float a = static_cast<float>(ExtendedGravity(gm, d));
+        float a = GravityAsFloat(gm, d);
         a = static_cast<float>(s.AccelStep * a);
         const float q = a / d;
         vx = static_cast<float>(vx + (attractorX - x) * q);

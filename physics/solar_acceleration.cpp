@@ -36,7 +36,7 @@ void SetSunPull(float d, double x, double y, float& ax, float& ay) {
         ay = 0;
         return;
     }
-    const float a = static_cast<float>(ExtendedGravity(Sim.SunGM, d));
+    const float a = GravityAsFloat(Sim.SunGM, d);
     const float q = a / d;
     ax = static_cast<float>(Sim.AccelStep * q * (Sim.SunX - x));
     ay = static_cast<float>(Sim.AccelStep * q * (Sim.SunY - y));
@@ -80,7 +80,7 @@ void JupiterBranch(float& ax, float& ay) {
     const double y = s.ParticleY[i][j];
     const bool nucleus = i == 150 && j == 150;
 
-    const float d = static_cast<float>(ExtendedDistance(x - s.SunX, y - s.SunY));
+    const float d = DistanceAsFloat(x - s.SunX, y - s.SunY);
     if (d < 5000000.0f) {
         StopParticle(i, j, ax, ay);
         s.ParticleState[i][j] = 0;
@@ -165,8 +165,13 @@ void SwiftTuttleBranch(float& ax, float& ay) {
     // spared the Sun's capture and every planet.
     const bool middleLine = i == 150 || j == 150;
 
-    const float d = static_cast<float>(ExtendedDistance(x, y));
-    for (const OrbitPlanet& p : kOrbitPlanets) s.*p.dist = ExtendedDistance(x - s.*p.x, y - s.*p.z / 10);
+    const float d = DistanceAsFloat(x, y);
+    s.EarthPlanetDist = ExtendedDistance(x - s.EarthPlanetX, y - s.EarthPlanetZ / 10);
+    s.MarsDist = ExtendedDistance(x - s.MarsX, y - s.MarsZ / 10);
+    s.JupiterDist = ExtendedDistance(x - s.JupiterX, y - s.JupiterZ / 10);
+    s.SaturnDist = ExtendedDistance(x - s.SaturnX, y - s.SaturnZ / 10);
+    s.UranusDist = ExtendedDistance(x - s.UranusX, y - s.UranusZ / 10);
+    s.NeptuneDist = ExtendedDistance(x - s.NeptuneX, y - s.NeptuneZ / 10);
     if (i == 150 && j == 150) RecordNucleusEarthDistance();
 
     if (d < 35000000.0f && !middleLine && s.StepCount > 5) {

@@ -11,6 +11,7 @@
 #include "main/procedures.h"
 #include "main/state.h"
 #include "physics/physics.h"
+#include "physics/solar_distance.h"
 #include "platform/platform.h"
 
 namespace {
@@ -83,6 +84,34 @@ protected:
     float ax = 12345;
     float ay = -12345;
 };
+
+// ---------------------------------------------------------------------------
+// Fast single-precision forms
+// ---------------------------------------------------------------------------
+
+TEST_F(SolarSystem, FastSinglePrecisionDistanceAndGravityMatchTheExtendedFormsBitForBit) {
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state) / 4294967296.0;
+    };
+    const double gm = 6.67408e-11 * 1.9891e30;
+    for (int n = 0; n < 2000000; ++n) {
+        const double scale = std::ldexp(1.0, static_cast<int>(next() * 64) - 10);
+        const double dx = (next() - 0.5) * scale;
+        const double dy = (next() - 0.5) * scale;
+        const float d = DistanceAsFloat(dx, dy);
+        ASSERT_EQ(d, static_cast<float>(ExtendedDistance(dx, dy))) << dx << " " << dy;
+        ASSERT_EQ(GravityAsFloat(gm, d), static_cast<float>(ExtendedGravity(gm, d))) << d;
+    }
+    // Distances right at a float rounding midpoint: the fast form must defer.
+    for (float f = 1e6f; f < 1.001e6f; f = std::nextafter(f, 2e6f)) {
+        const double midpoint = (static_cast<double>(f) + std::nextafter(f, 2e6f)) / 2;
+        for (double dx : {midpoint, std::nextafter(midpoint, 0.0), std::nextafter(midpoint, 2e6)}) {
+            ASSERT_EQ(DistanceAsFloat(dx, 0), static_cast<float>(ExtendedDistance(dx, 0)));
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Planet motion
