@@ -1,4 +1,5 @@
 // The particle integration pass: every active comet particle gets its velocity increment, moves one step and is plotted.
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,9 @@ inline bool IsMoving(double state) { return state >= 1 && state <= 3.5; }
     double& y = Sim.ParticleY[i][j];
     vx = vx + static_cast<double>(Sim.AccelX);
     x = x + vx * pass.timeStep;
+    // The physics has just stored the two increments one by one: reading them
+    // one by one too lets each load take its value straight from its store.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     vy = vy + static_cast<double>(Sim.AccelY);
     y = y + vy * pass.timeStep;
 
