@@ -1,4 +1,4 @@
-// Speed of the five skip scenes, headless at 1777 x 1000: passes per second, integration steps per second, pass cost against the frame floor.
+// Speed of the five skip scenes and two solar-system scenes, headless at 1777 x 1000: passes per second, integration steps per second, pass cost against the frame floor.
 //
 // Run: `make bench`, or `build/quellar-bench [passes]` after a build (300 passes by default).
 //
@@ -26,12 +26,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kSkipScenes[] = {
+const char* const kScenes[] = {
     "Overtaking Earth from behind at 10 km/s",
     "From Above at 45 degrees - Relative Speed 40 km/s",
     "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s",
     "Crossing from Sun 100km comet - Relative Speed 40 km/s",
     "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s",
+    "SwiftTuttle Impact at Start",
+    "Impact Jupiter then Earth a year later",
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
     std::printf("%d passes per scene, 1777 x 1000, headless\n\n", passes);
     std::printf("%-40s %10s %14s %12s %10s\n", "scene", "passes/s", "int. steps/s", "floor (ms)", "pass/floor");
     bool met = true;
-    for (const char* scene : kSkipScenes) {
+    for (const char* scene : kScenes) {
         const double floor = FrameFloor(passes);
         const double pass = FullPass(scene, passes);
         const IntegrationSpeed integration = IntegrationAlone(scene, passes);

@@ -123,6 +123,34 @@ void NucleusLines(std::ostream& out) {
     Line(out, "NucleusVY", Exact(Sim.ParticleVY[i][j]));
 }
 
+// The planets' positions and the solar-system scenes' events: the Jupiter
+// break-up and the Earth encounters with their steps, the nucleus's closest Earth approach.
+void SolarSystemLines(std::ostream& out) {
+    const struct {
+        const char* name;
+        double x, y, z;
+    } bodies[] = {
+        {"EarthPlanet", Sim.EarthPlanetX, Sim.EarthPlanetY, Sim.EarthPlanetZ},
+        {"Mars", Sim.MarsX, Sim.MarsY, Sim.MarsZ},
+        {"Jupiter", Sim.JupiterX, Sim.JupiterY, Sim.JupiterZ},
+        {"JupiterMoon", Sim.JupiterMoonX, Sim.JupiterMoonY, Sim.JupiterMoonZ},
+        {"Saturn", Sim.SaturnX, Sim.SaturnY, Sim.SaturnZ},
+        {"Uranus", Sim.UranusX, Sim.UranusY, Sim.UranusZ},
+        {"Neptune", Sim.NeptuneX, Sim.NeptuneY, Sim.NeptuneZ},
+    };
+    for (const auto& b : bodies) {
+        out << b.name << "XYZ: " << Exact(b.x) << ' ' << Exact(b.y) << ' ' << Exact(b.z) << '\n';
+    }
+    Line(out, "JupiterBreakup", Sim.JupiterBreakup);
+    Line(out, "JupiterBreakupStep", std::to_string(Sim.JupiterBreakupStep));
+    Line(out, "EarthNear", Sim.EarthNear);
+    Line(out, "EarthBreakupDone", Sim.EarthBreakupDone);
+    Line(out, "EarthEncounters", std::to_string(Sim.EarthEncounterCount));
+    Line(out, "FirstEarthEncounterStep", std::to_string(Sim.FirstEarthEncounterStep));
+    Line(out, "ClosestEarthDist", Exact(Sim.ClosestEarthDist));
+    Line(out, "ClosestEarthStep", std::to_string(Sim.ClosestEarthStep));
+}
+
 }  // namespace
 
 void DumpState(std::ostream& out) {
@@ -148,6 +176,7 @@ void DumpState(std::ostream& out) {
     NucleusLines(out);
     Line(out, "EjectaColumnsInFlight", std::to_string(EjectaColumnsInFlight()));
     KeySettingLines(out);
+    SolarSystemLines(out);
 
     for (const DrawnText& t : presented_texts()) {
         out << "text: " << t.x << ' ' << t.y << ' ' << Quoted(t.text) << '\n';

@@ -614,4 +614,109 @@ TEST_F(SolarSystem, PredictedPathStopsAtTheAttractorsVeryPoint) {
     EXPECT_EQ(LitPixels(rgb_colour(0, 255, 0)), 0);
 }
 
+// ---------------------------------------------------------------------------
+// Whole scenes through the main loop
+// ---------------------------------------------------------------------------
+
+// Runs the program's restart loop in `scene` until `frames` frames have been presented.
+void RunScene(const std::string& scene, uint64_t frames) {
+    HeadlessScript script;
+    script.end_after_frames = frames;
+    run_headless(script, [&] {
+        CreateState();
+        StartUp();
+        Sim.Scenario = scene;
+        for (;;) {
+            RestartPoint();
+            BuildParticles();
+            MainLoop();
+        }
+    });
+}
+
+long CountState(double state) {
+    long n = 0;
+    for (int i = 1; i <= 300; ++i) {
+        for (int j = 1; j <= 300; ++j) n += Sim.ParticleState[i][j] == state;
+    }
+    return n;
+}
+
+struct SceneEvents {
+    const char* scene;
+    int breakupPass;
+    int firstEncounterPass;
+};
+
+const SceneEvents kJupiterSceneEvents[] = {
+    {kYearLater, 543, 1417}, {kTwice, 84, 1201}, {kNearMiss, 1, 6783}, {kTenYears, 46, 8535}};
+
+// The passes of a Jupiter scene as they concern the nucleus: the break-up
+// seeding, the planets' step, then the nucleus's own step. Nothing else in a
+// pass moves the nucleus or the planets, and this runs years of passes in seconds.
+TEST_F(SolarSystem, EachJupiterSceneFlagsItsBreakupAndFirstEarthEncounterAtItsPass) {
+    for (const SceneEvents& e : kJupiterSceneEvents) {
+        SCOPED_TRACE(e.scene);
+        StartScene(e.scene);
+        // The event record starts afresh with the first pass.
+        while (Sim.StepCount == 0 || (Sim.FirstEarthEncounterStep == 0 && Sim.StepCount < 20000)) {
+            Sim.StepCount += 1;
+            if (Sim.JupiterBreakup == "Yes") {
+                SeedJupiterBreakup();
+                Sim.JupiterBreakup = "Done";
+            }
+            MovePlanetsJupiterView();
+            Sim.I = 150;
+            Sim.J = 150;
+            ParticleAcceleration(Sim.AccelX, Sim.AccelY);
+            Sim.ParticleVX[150][150] += Sim.AccelX;
+            Sim.ParticleVY[150][150] += Sim.AccelY;
+            Sim.ParticleX[150][150] += Sim.ParticleVX[150][150] * Sim.TimeStep;
+            Sim.ParticleY[150][150] += Sim.ParticleVY[150][150] * Sim.TimeStep;
+        }
+        EXPECT_EQ(Sim.JupiterBreakupStep, e.breakupPass);
+        EXPECT_EQ(Sim.FirstEarthEncounterStep, e.firstEncounterPass);
+        EXPECT_EQ(Sim.EarthNear, "Yes");
+        EXPECT_EQ(Sim.EarthBreakupDone, "Yes");
+        EXPECT_LT(Sim.ClosestEarthDist, 200 * Sim.EarthPlanetRadius);
+    }
+}
+
+TEST(SolarSceneRuns, TheWholeProgramReachesTheSameJupiterSceneEvents) {
+    const SceneEvents& e = kJupiterSceneEvents[0];
+    RunScene(e.scene, static_cast<uint64_t>(e.firstEncounterPass));
+    EXPECT_EQ(Sim.StepCount, e.firstEncounterPass);
+    EXPECT_EQ(Sim.JupiterBreakupStep, e.breakupPass);
+    EXPECT_EQ(Sim.JupiterBreakup, "Done");
+    EXPECT_EQ(Sim.FirstEarthEncounterStep, e.firstEncounterPass);
+    EXPECT_EQ(Sim.EarthEncounterCount, 1);
+    EXPECT_EQ(Sim.EarthNear, "Yes");
+    // The first-encounter block was shed in this very pass.
+    EXPECT_EQ(Sim.ParticleColour[220][260], rgb_colour(150, 255, 150));
+    EXPECT_EQ(Sim.ParticleState[220][260], 1.2);
+}
+
+TEST(SolarSceneRuns, RandomSequenceAndParticleCountsAfterAKnownNumberOfPasses) {
+    struct Case {
+        const char* scene;
+        uint64_t frames;
+        uint32_t randomState;
+        long debris;
+        long comet;
+    };
+    const Case cases[] = {
+        {kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud, and outgassing at step 400
+        {kOrbitScene, 450, 11333084, 29, 1},       // the nucleus and its outgassing at step 400
+        {kYearLater, 600, 3462568, 4900, 1961},    // the disc, and the break-up after step 543
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        RunScene(c.scene, c.frames);
+        EXPECT_EQ(Sim.StepCount, static_cast<int32_t>(c.frames));
+        EXPECT_EQ(random_state(), c.randomState);
+        EXPECT_EQ(CountState(1.2), c.debris);
+        EXPECT_EQ(CountState(1), c.comet);
+    }
+}
+
 }  // namespace
