@@ -1,6 +1,7 @@
 // Particle physics of the Swift-Tuttle and Jupiter scenes: the Sun and planet pulls, captures and scene events.
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "main/state.h"
 #include "physics/physics.h"
@@ -9,15 +10,17 @@
 
 namespace {
 
-bool IsJupiterScene(const std::string& name) {
-    return name == "Impact Jupiter then Earth a year later" ||
-           name == "Impact Jupiter then Earth twice at 1.5 and 1.6 years later" ||
-           name == "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later" ||
-           name == "Impact Jupiter then Earth 10.2 years later";
+// Runs once per particle step: string_view equality compares the lengths first.
+bool IsJupiterScene(std::string_view name) {
+    return name == std::string_view("Impact Jupiter then Earth a year later") ||
+           name == std::string_view("Impact Jupiter then Earth twice at 1.5 and 1.6 years later") ||
+           name == std::string_view("Impact Jupiter, near miss Earth, then impact Earth 8.1 years later") ||
+           name == std::string_view("Impact Jupiter then Earth 10.2 years later");
 }
 
-bool IsSwiftTuttleScene(const std::string& name) {
-    return name == "SwiftTuttle Impact at Start" || name == "SwiftTuttle Orbit, outgassing along the orbit";
+bool IsSwiftTuttleScene(std::string_view name) {
+    return name == std::string_view("SwiftTuttle Impact at Start") ||
+           name == std::string_view("SwiftTuttle Orbit, outgassing along the orbit");
 }
 
 // Stops the particle where it is: zero velocity and no increment this step.
