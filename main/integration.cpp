@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 
 #include "main/procedures.h"
@@ -38,15 +39,31 @@ void FlushPoints(PassSettings& pass) {
 // fetch the cells a few steps ahead, and the particle data of the active ones.
 inline void PrefetchAcrossRows(int i, int j) {
     constexpr int kStateAhead = 16, kDataAhead = 8;
-    if (i + kStateAhead <= kGridCells) __builtin_prefetch(&Sim.ParticleState[i + kStateAhead][j]);
-    if (i + kDataAhead <= kGridCells && Sim.ParticleState[i + kDataAhead][j] >= 1) {
-        const int k = i + kDataAhead;
+    if (i + kStateAhead + 3 <= kGridCells) {
+        for (int k = i + kStateAhead; k < i + kStateAhead + 4; ++k) __builtin_prefetch(&Sim.ParticleState[k][j]);
+    }
+    if (i + kDataAhead + 3 > kGridCells) return;
+    for (int k = i + kDataAhead; k < i + kDataAhead + 4; ++k) {
+        if (Sim.ParticleState[k][j] < 1) continue;
         __builtin_prefetch(&Sim.ParticleX[k][j], 1);
         __builtin_prefetch(&Sim.ParticleY[k][j], 1);
         __builtin_prefetch(&Sim.ParticleVX[k][j], 1);
         __builtin_prefetch(&Sim.ParticleVY[k][j], 1);
         __builtin_prefetch(&Sim.ParticleColour[k][j]);
     }
+}
+
+// Cells are looked at four at a time: a group of empty cells (states exactly
+// 0) is passed over in one test of their bit patterns. Only the physics of a
+// moving particle can change other cells, and none runs while the loop passes
+// over empty cells, so the group is still empty when each of its cells comes up.
+constexpr int kGroup = 4;
+static_assert(kGridCells % kGroup == 0);
+
+inline uint64_t StateBits(double state) {
+    uint64_t bits;
+    std::memcpy(&bits, &state, sizeof bits);
+    return bits;
 }
 
 // Particles in states from 1 to 3.5 move; below 1 a cell is empty or idle.
@@ -100,15 +117,27 @@ void IntegrateParticles() {
     auto& state = Sim.ParticleState;
     if (Sim.StepCount % 2 == 0) {
         for (int i = 1; i <= kGridCells; ++i) {
-            for (int j = 1; j <= kGridCells; ++j) {
-                if (IsMoving(state[i][j])) MoveParticle(i, j, pass);
+            for (int j = 1; j <= kGridCells; j += kGroup) {
+                const double* cells = &state[i][j];
+                if ((StateBits(cells[0]) | StateBits(cells[1]) | StateBits(cells[2]) | StateBits(cells[3])) == 0) {
+                    continue;
+                }
+                for (int k = j; k < j + kGroup; ++k) {
+                    if (IsMoving(state[i][k])) MoveParticle(i, k, pass);
+                }
             }
         }
     } else {
         for (int j = 1; j <= kGridCells; ++j) {
-            for (int i = 1; i <= kGridCells; ++i) {
+            for (int i = 1; i <= kGridCells; i += kGroup) {
                 PrefetchAcrossRows(i, j);
-                if (IsMoving(state[i][j])) MoveParticle(i, j, pass);
+                if ((StateBits(state[i][j]) | StateBits(state[i + 1][j]) | StateBits(state[i + 2][j]) |
+                     StateBits(state[i + 3][j])) == 0) {
+                    continue;
+                }
+                for (int k = i; k < i + kGroup; ++k) {
+                    if (IsMoving(state[k][j])) MoveParticle(k, j, pass);
+                }
             }
         }
     }
