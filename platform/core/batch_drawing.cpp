@@ -10,7 +10,10 @@
 
 using namespace platform_core;
 
-void set_pixels(const PlotPoint* points, std::size_t count) {
+// The loops below round two coordinates per point; where the processor has
+// the rounding instruction they use it instead of a library call (the same
+// rounding, ties to even).
+[[gnu::target_clones("sse4.1", "default")]] void set_pixels(const PlotPoint* points, std::size_t count) {
     check_end();
     Image& image = screen();
     const PixelMapping m = pixel_mapping(image);
@@ -111,7 +114,8 @@ DrawnList g_drawn;  // scratch space, reused by every batch
 
 }  // namespace
 
-bool draw_circles(const PlotPoint* centres, std::size_t count, double radius, std::vector<ScreenPixel>* drawn) {
+[[gnu::target_clones("sse4.1", "default")]] bool draw_circles(const PlotPoint* centres, std::size_t count,
+                                                             double radius, std::vector<ScreenPixel>* drawn) {
     check_end();
     Image& image = screen();
     const PixelMapping m = pixel_mapping(image);
