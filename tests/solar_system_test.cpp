@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
-#include <vector>
 
 #include "main/main_program.h"
 #include "main/procedures.h"
@@ -40,6 +39,15 @@ long DrawsBetween(uint32_t from, uint32_t to, long limit = 200000) {
     return -1;
 }
 
+// Grid cells 1..300 holding exactly this state.
+long CountState(double state) {
+    long n = 0;
+    for (int i = 1; i <= 300; ++i) {
+        for (int j = 1; j <= 300; ++j) n += Sim.ParticleState[i][j] == state;
+    }
+    return n;
+}
+
 class SolarSystem : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,14 +78,6 @@ protected:
         const uint32_t before = random_state();
         procedure();
         return DrawsBetween(before, random_state());
-    }
-
-    static int CountCells(double state) {
-        int n = 0;
-        for (int i = 1; i <= 300; ++i) {
-            for (int j = 1; j <= 300; ++j) n += Sim.ParticleState[i][j] == state;
-        }
-        return n;
     }
 
     HeadlessScript script;
@@ -263,12 +263,12 @@ TEST_F(SolarSystem, SwiftTuttleSunPullIsTheSingleGravityRule) {
     EXPECT_EQ(ay, static_cast<float>(Sim.AccelStep * (a / d) * 400000000.0));
 }
 
-// Puts a planet of the orbit view at (x, z) and the particle 1000 km beside its screen point.
-void PlanetBesideParticle(double& planetX, double& planetZ, double x, double z) {
+// Puts a planet of the orbit view at (x, z) and particle (i, j) 1000 km beside its screen point.
+void PlanetBesideParticle(int i, int j, double& planetX, double& planetZ, double x, double z) {
     planetX = x;
     planetZ = z;
-    Sim.ParticleX[100][120] = x + 1000;
-    Sim.ParticleY[100][120] = z / 10;
+    Sim.ParticleX[i][j] = x + 1000;
+    Sim.ParticleY[i][j] = z / 10;
 }
 
 TEST_F(SolarSystem, SwiftTuttlePlanetsActByTheirSwitchesAndACaptureEndsTheCall) {
@@ -297,9 +297,7 @@ TEST_F(SolarSystem, SwiftTuttlePlanetsActByTheirSwitchesAndACaptureEndsTheCall) 
         Sim.StepCount = 200;
         Sim.MarsGravity = c.marsSwitch;
         Place(c.i, 120, 0, 0);
-        PlanetBesideParticle(Sim.MarsX, Sim.MarsZ, 600000000, 0);
-        Sim.ParticleX[c.i][120] = Sim.ParticleX[100][120];
-        Sim.ParticleY[c.i][120] = Sim.ParticleY[100][120];
+        PlanetBesideParticle(c.i, 120, Sim.MarsX, Sim.MarsZ, 600000000, 0);
         Sim.JupiterX = 605000000;
         Sim.JupiterZ = 0;
         Sim.JupiterAcc = -1;
@@ -325,7 +323,7 @@ TEST_F(SolarSystem, SwiftTuttleEarthActsOnlyFromStep101) {
         StartScene(kOrbitScene);
         Sim.StepCount = step;
         Place(100, 120, 0, 0);
-        PlanetBesideParticle(Sim.EarthPlanetX, Sim.EarthPlanetZ, -150000000, 20000000);
+        PlanetBesideParticle(100, 120, Sim.EarthPlanetX, Sim.EarthPlanetZ, -150000000, 20000000);
         Sim.ParticleX[100][120] += 2000000;  // outside capture, inside the colour range
         Sim.ParticleColour[100][120] = 0;
         ParticleAccelerationSolarSystem(ax, ay);
@@ -412,7 +410,7 @@ TEST_F(SolarSystem, EarthEncounterIsRaisedByTheNucleusOnceAndReArmedBeyond200Rad
     EXPECT_EQ(Sim.EarthBreakupDone, "Yes");
     EXPECT_EQ(Sim.I, 150);
     EXPECT_EQ(Sim.J, 150);
-    EXPECT_EQ(CountCells(1.2), 101 * 101);
+    EXPECT_EQ(CountState(1.2), 101 * 101);
     EXPECT_EQ(Sim.ParticleColour[150][160], rgb_colour(150, 255, 150));
     EXPECT_EQ(Sim.ParticleState[150][150], 1);
 
@@ -528,9 +526,9 @@ TEST_F(SolarSystem, OutgassingCloudFillsTheColumnsThatTheDigitKeysChoose) {
         SCOPED_TRACE(c.debrisColumns);
         Sim.DebrisColumns = c.debrisColumns;  // the Swift-Tuttle rows keep it
         StartScene(kImpactAtStart);
-        EXPECT_EQ(CountCells(1.2), 300 * c.columns);
+        EXPECT_EQ(CountState(1.2), 300 * c.columns);
         // Beyond the cloud only the nucleus moves, and inside it the nucleus is part of it.
-        EXPECT_EQ(CountCells(1.2) + CountCells(1), 300 * c.columns + (c.columns < 150 ? 1 : 0));
+        EXPECT_EQ(CountState(1.2) + CountState(1), 300 * c.columns + (c.columns < 150 ? 1 : 0));
         EXPECT_EQ(Sim.ParticleColour[300][c.columns], rgb_colour(0, 255, 0));
         EXPECT_EQ(Sim.ParticleX[300][c.columns], Sim.ParticleX[150][150]);
     }
@@ -634,13 +632,6 @@ void RunScene(const std::string& scene, uint64_t frames) {
     });
 }
 
-long CountState(double state) {
-    long n = 0;
-    for (int i = 1; i <= 300; ++i) {
-        for (int j = 1; j <= 300; ++j) n += Sim.ParticleState[i][j] == state;
-    }
-    return n;
-}
 
 struct SceneEvents {
     const char* scene;
@@ -651,36 +642,38 @@ struct SceneEvents {
 const SceneEvents kJupiterSceneEvents[] = {
     {kYearLater, 543, 1417}, {kTwice, 84, 1201}, {kNearMiss, 1, 6783}, {kTenYears, 46, 8535}};
 
+class JupiterSceneEvents : public SolarSystem, public ::testing::WithParamInterface<SceneEvents> {};
+
 // The passes of a Jupiter scene as they concern the nucleus: the break-up
 // seeding, the planets' step, then the nucleus's own step. Nothing else in a
 // pass moves the nucleus or the planets, and this runs years of passes in seconds.
-TEST_F(SolarSystem, EachJupiterSceneFlagsItsBreakupAndFirstEarthEncounterAtItsPass) {
-    for (const SceneEvents& e : kJupiterSceneEvents) {
-        SCOPED_TRACE(e.scene);
-        StartScene(e.scene);
-        // The event record starts afresh with the first pass.
-        while (Sim.StepCount == 0 || (Sim.FirstEarthEncounterStep == 0 && Sim.StepCount < 20000)) {
-            Sim.StepCount += 1;
-            if (Sim.JupiterBreakup == "Yes") {
-                SeedJupiterBreakup();
-                Sim.JupiterBreakup = "Done";
-            }
-            MovePlanetsJupiterView();
-            Sim.I = 150;
-            Sim.J = 150;
-            ParticleAcceleration(Sim.AccelX, Sim.AccelY);
-            Sim.ParticleVX[150][150] += Sim.AccelX;
-            Sim.ParticleVY[150][150] += Sim.AccelY;
-            Sim.ParticleX[150][150] += Sim.ParticleVX[150][150] * Sim.TimeStep;
-            Sim.ParticleY[150][150] += Sim.ParticleVY[150][150] * Sim.TimeStep;
+TEST_P(JupiterSceneEvents, BreakupAndFirstEarthEncounterAreFlaggedAtTheirPasses) {
+    const SceneEvents& e = GetParam();
+    StartScene(e.scene);
+    // The event record starts afresh with the first pass.
+    while (Sim.StepCount == 0 || (Sim.FirstEarthEncounterStep == 0 && Sim.StepCount < 20000)) {
+        Sim.StepCount += 1;
+        if (Sim.JupiterBreakup == "Yes") {
+            SeedJupiterBreakup();
+            Sim.JupiterBreakup = "Done";
         }
-        EXPECT_EQ(Sim.JupiterBreakupStep, e.breakupPass);
-        EXPECT_EQ(Sim.FirstEarthEncounterStep, e.firstEncounterPass);
-        EXPECT_EQ(Sim.EarthNear, "Yes");
-        EXPECT_EQ(Sim.EarthBreakupDone, "Yes");
-        EXPECT_LT(Sim.ClosestEarthDist, 200 * Sim.EarthPlanetRadius);
+        MovePlanetsJupiterView();
+        Sim.I = 150;
+        Sim.J = 150;
+        ParticleAcceleration(Sim.AccelX, Sim.AccelY);
+        Sim.ParticleVX[150][150] += Sim.AccelX;
+        Sim.ParticleVY[150][150] += Sim.AccelY;
+        Sim.ParticleX[150][150] += Sim.ParticleVX[150][150] * Sim.TimeStep;
+        Sim.ParticleY[150][150] += Sim.ParticleVY[150][150] * Sim.TimeStep;
     }
+    EXPECT_EQ(Sim.JupiterBreakupStep, e.breakupPass);
+    EXPECT_EQ(Sim.FirstEarthEncounterStep, e.firstEncounterPass);
+    EXPECT_EQ(Sim.EarthNear, "Yes");
+    EXPECT_EQ(Sim.EarthBreakupDone, "Yes");
+    EXPECT_LT(Sim.ClosestEarthDist, 200 * Sim.EarthPlanetRadius);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachJupiterScene, JupiterSceneEvents, ::testing::ValuesIn(kJupiterSceneEvents));
 
 TEST(SolarSceneRuns, TheWholeProgramReachesTheSameJupiterSceneEvents) {
     const SceneEvents& e = kJupiterSceneEvents[0];
@@ -696,27 +689,29 @@ TEST(SolarSceneRuns, TheWholeProgramReachesTheSameJupiterSceneEvents) {
     EXPECT_EQ(Sim.ParticleState[220][260], 1.2);
 }
 
-TEST(SolarSceneRuns, RandomSequenceAndParticleCountsAfterAKnownNumberOfPasses) {
-    struct Case {
-        const char* scene;
-        uint64_t frames;
-        uint32_t randomState;
-        long debris;
-        long comet;
-    };
-    const Case cases[] = {
-        {kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud, and outgassing at step 400
-        {kOrbitScene, 450, 11333084, 29, 1},       // the nucleus and its outgassing at step 400
-        {kYearLater, 600, 3462568, 4900, 1961},    // the disc, and the break-up after step 543
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.scene);
-        RunScene(c.scene, c.frames);
-        EXPECT_EQ(Sim.StepCount, static_cast<int32_t>(c.frames));
-        EXPECT_EQ(random_state(), c.randomState);
-        EXPECT_EQ(CountState(1.2), c.debris);
-        EXPECT_EQ(CountState(1), c.comet);
-    }
+struct SceneRun {
+    const char* scene;
+    uint64_t passes;
+    uint32_t randomState;
+    long debris;
+    long comet;
+};
+
+class SolarSceneRun : public ::testing::TestWithParam<SceneRun> {};
+
+TEST_P(SolarSceneRun, RandomSequenceAndParticleCountsAfterAKnownNumberOfPasses) {
+    const SceneRun& c = GetParam();
+    RunScene(c.scene, c.passes);
+    EXPECT_EQ(Sim.StepCount, static_cast<int32_t>(c.passes));
+    EXPECT_EQ(random_state(), c.randomState);
+    EXPECT_EQ(CountState(1.2), c.debris);
+    EXPECT_EQ(CountState(1), c.comet);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFamily, SolarSceneRun,
+    ::testing::Values(SceneRun{kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud; outgassing at step 400
+                      SceneRun{kOrbitScene, 450, 11333084, 29, 1},       // the nucleus and its outgassing
+                      SceneRun{kYearLater, 600, 3462568, 4900, 1961}));  // the disc; the break-up after step 543
 
 }  // namespace
