@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -713,5 +714,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SceneRun{kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud; outgassing at step 400
                       SceneRun{kOrbitScene, 450, 11333084, 29, 1},       // the nucleus and its outgassing
                       SceneRun{kYearLater, 600, 3462568, 4900, 1961}));  // the disc; the break-up after step 543
+
+// The headless runner's dump, as a batch run would read it.
+std::string HeadlessDump(const std::string& arguments) {
+    const std::string command = std::string(QUELLAR_HEADLESS_BIN) + " " + arguments + " --dump 2>/dev/null";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+TEST(SolarSceneDump, ShowsPlanetPositionsAndTheSceneEvents) {
+    // The near-miss scene starts within 100 Jupiter radii of Jupiter: the break-up is flagged on its first pass.
+    const std::string dump = HeadlessDump("--key 1:Ctrl+T --frames 4");
+    EXPECT_NE(dump.find("Scenario: " + std::string(kNearMiss) + "\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("JupiterXYZ: "), std::string::npos);
+    EXPECT_NE(dump.find("JupiterMoonXYZ: "), std::string::npos);
+    EXPECT_NE(dump.find("JupiterBreakup: Done\n"), std::string::npos);
+    EXPECT_NE(dump.find("JupiterBreakupStep: 1\n"), std::string::npos);
+    EXPECT_NE(dump.find("FirstEarthEncounterStep: 0\n"), std::string::npos);
+    EXPECT_NE(dump.find("ClosestEarthDist: "), std::string::npos);
+}
 
 }  // namespace
