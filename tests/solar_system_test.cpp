@@ -635,13 +635,20 @@ void RunScene(const std::string& scene, uint64_t frames) {
 
 
 struct SceneEvents {
+    const char* label;
     const char* scene;
     int breakupPass;
     int firstEncounterPass;
 };
 
 const SceneEvents kJupiterSceneEvents[] = {
-    {kYearLater, 543, 1417}, {kTwice, 84, 1201}, {kNearMiss, 1, 6783}, {kTenYears, 46, 8535}};
+    {"YearLater", kYearLater, 543, 1417},
+    {"TwiceAt1_5And1_6Years", kTwice, 84, 1201},
+    {"NearMissThen8_1Years", kNearMiss, 1, 6783},
+    {"TenPoint2Years", kTenYears, 46, 8535},
+};
+
+void PrintTo(const SceneEvents& e, std::ostream* out) { *out << e.scene; }
 
 class JupiterSceneEvents : public SolarSystem, public ::testing::WithParamInterface<SceneEvents> {};
 
@@ -674,7 +681,8 @@ TEST_P(JupiterSceneEvents, BreakupAndFirstEarthEncounterAreFlaggedAtTheirPasses)
     EXPECT_LT(Sim.ClosestEarthDist, 200 * Sim.EarthPlanetRadius);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachJupiterScene, JupiterSceneEvents, ::testing::ValuesIn(kJupiterSceneEvents));
+INSTANTIATE_TEST_SUITE_P(EachJupiterScene, JupiterSceneEvents, ::testing::ValuesIn(kJupiterSceneEvents),
+                         [](const ::testing::TestParamInfo<SceneEvents>& param) { return param.param.label; });
 
 TEST(SolarSceneRuns, TheWholeProgramReachesTheSameJupiterSceneEvents) {
     const SceneEvents& e = kJupiterSceneEvents[0];
@@ -691,12 +699,15 @@ TEST(SolarSceneRuns, TheWholeProgramReachesTheSameJupiterSceneEvents) {
 }
 
 struct SceneRun {
+    const char* label;
     const char* scene;
     uint64_t passes;
     uint32_t randomState;
     long debris;
     long comet;
 };
+
+void PrintTo(const SceneRun& r, std::ostream* out) { *out << r.scene; }
 
 class SolarSceneRun : public ::testing::TestWithParam<SceneRun> {};
 
@@ -711,9 +722,10 @@ TEST_P(SolarSceneRun, RandomSequenceAndParticleCountsAfterAKnownNumberOfPasses) 
 
 INSTANTIATE_TEST_SUITE_P(
     EachFamily, SolarSceneRun,
-    ::testing::Values(SceneRun{kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud; outgassing at step 400
-                      SceneRun{kOrbitScene, 450, 11333084, 29, 1},       // the nucleus and its outgassing
-                      SceneRun{kYearLater, 600, 3462568, 4900, 1961}));  // the disc; the break-up after step 543
+    ::testing::Values(SceneRun{"ImpactAtStart", kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud; outgassing at 400
+                      SceneRun{"OrbitOutgassing", kOrbitScene, 450, 11333084, 29, 1},     // the nucleus; outgassing
+                      SceneRun{"JupiterYearLater", kYearLater, 600, 3462568, 4900, 1961}),  // the break-up after 543
+    [](const ::testing::TestParamInfo<SceneRun>& param) { return param.param.label; });
 
 // The headless runner's dump, as a batch run would read it.
 std::string HeadlessDump(const std::string& arguments) {
