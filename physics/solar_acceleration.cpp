@@ -46,7 +46,7 @@ void SetSunPull(float d, double x, double y, float& ax, float& ay) {
 }
 
 // Sets the body's acceleration field at the particle and adds its pull toward
-// (bx, by). A zero distance adds nothing (and leaves the field 0) instead of a NaN.
+// (bx, by). At a zero distance the body adds nothing and its field is 0, not a NaN.
 void AddBodyPull(double gm, double dist, double& acc, double bx, double by, double x, double y, float& ax,
                  float& ay) {
     if (dist == 0) {
