@@ -10,6 +10,7 @@
 #include "physics/debris_orbits.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ constexpr Colour kBlue = 0xFF0000FF;
 constexpr Colour kGreen = 0xFF00FF00;
 constexpr Colour kEarthDebris = 0xFF9B9B00;
 constexpr Colour kCometDebris = 0xFF009B9B;
-
-const char* const kOvertaking = "Overtaking Earth from behind at 10 km/s";
-const char* const kHeadOn = "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s";
-const char* const kFromAbove45 = "From Above at 45 degrees - Relative Speed 40 km/s";
-const char* const kFromAbove66 = "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s";
-const char* const kCrossing = "Crossing from Sun 100km comet - Relative Speed 40 km/s";
 
 // The speed in km/s at 1 AU whose orbit has semi-major axis `a` (1000 km).
 double SpeedForAxis(double a) { return std::sqrt((2 * kSunGM / 149.6 - kSunGM * 1000 / a) / 1e6); }
@@ -104,16 +99,16 @@ TEST_F(Drawings, SemiMajorAxisFollowsVisVivaAtOneAstronomicalUnit) {
 
 TEST_F(Drawings, NucleusBandIsThreeEllipses1500ApartEndingOnTheEarthsOrbit) {
     struct Case {
-        const char* scenario;
+        std::string scenario;
         double vx, vy, axis;
     };
     // The from-above scenes cap the speed at 42.1 km/s above 42 and leave 42 itself.
     const Case cases[] = {
         {kOvertaking, 10, 0, 693075},
         {kHeadOn, -70, 5, 840516},
-        {kFromAbove45, 25.5, -25, 265754},
-        {kFromAbove66, 45, 0, 55831330},
-        {kFromAbove66, 42, 0, 12305983},
+        {kFromAbove, 25.5, -25, 265754},
+        {kSwiftAbove, 45, 0, 55831330},
+        {kSwiftAbove, 42, 0, 12305983},
     };
     for (const Case& c : cases) {
         Sim.Scenario = c.scenario;
@@ -169,13 +164,13 @@ TEST_F(Drawings, CrossingSceneShiftsItsOrbitsAndDrawsOnlyModerateOnes) {
 
 TEST_F(Drawings, EveryStrideThMovingEarthParticleIsDrawnWhenItsOrbitIsClosed) {
     struct Case {
-        const char* scenario;
+        std::string scenario;
         std::vector<double> drawnVX;
     };
     // Twelve moving particles in column order, VX 1 to 12 but 20 for the
     // fourth, which head on leaves the Sun: counted, not drawn. The steep
     // scenes take every 4th, the others every 8th.
-    const Case cases[] = {{kHeadOn, {8, 12}}, {kFromAbove45, {20, 8, 12}}, {kOvertaking, {8}}, {kCrossing, {8}}};
+    const Case cases[] = {{kHeadOn, {8, 12}}, {kFromAbove, {20, 8, 12}}, {kOvertaking, {8}}, {kCrossing, {8}}};
     for (const Case& c : cases) {
         SetUp();
         Sim.Scenario = c.scenario;
@@ -189,9 +184,9 @@ TEST_F(Drawings, EveryStrideThMovingEarthParticleIsDrawnWhenItsOrbitIsClosed) {
         ASSERT_EQ(debris.size(), c.drawnVX.size()) << c.scenario;
         for (size_t n = 0; n < debris.size(); ++n) {
             const double vx = c.drawnVX[n];
-            const std::string scenario = c.scenario;
+            const std::string& scenario = c.scenario;
             double v = vx + 29.79;
-            if (scenario == kFromAbove45) v = std::sqrt(vx * vx + 0.25 + 29.79 * 29.79);
+            if (scenario == kFromAbove) v = std::sqrt(vx * vx + 0.25 + 29.79 * 29.79);
             if (scenario == kCrossing) v = std::sqrt(vx * vx + 29.79 * 29.79 + 0.25);
             const float a = DebrisSemiMajorAxis(v);
             EXPECT_EQ(debris[n].radius, a) << c.scenario;
@@ -216,7 +211,7 @@ TEST_F(Drawings, EverySecondCometCellAboveStateOneIsDrawnTeal) {
 }
 
 TEST_F(Drawings, SwiftTuttleDiagramShowsTheSunsCircleAndBoundOrbitsOnly) {
-    Sim.Scenario = "SwiftTuttle Orbit, outgassing along the orbit";
+    Sim.Scenario = kOrbit;
     Sim.SunGM = 6.67408e-11 * 1.9891e30;  // these scenes hold it in m³/s²
     // The nucleus 1 AU from the Sun, moving at 39.79 km/s (held in m/s).
     Sim.ParticleX[150][150] = -149.6e6;
@@ -237,7 +232,7 @@ TEST_F(Drawings, SwiftTuttleDiagramShowsTheSunsCircleAndBoundOrbitsOnly) {
 }
 
 TEST_F(Drawings, OtherScenesDrawTheFrameAlone) {
-    Sim.Scenario = "Impact Jupiter then Earth a year later";
+    Sim.Scenario = kJupiterYear;
     Nucleus(10, 0);
     Sim.EarthPartVX[1][1] = 5;
     Sim.ParticleState[1][1] = 1.2;

@@ -9,6 +9,7 @@
 #include "image_saving/image_saving.h"
 #include "main/state.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -236,13 +237,6 @@ TEST(ImageSaveDialog, UpToThreeStaleMouseEventsAreDiscardedAtOpening) {
     EXPECT_TRUE(out.closed);
     EXPECT_EQ(out.count, 0) << "a fourth reaches the dialog";
     EXPECT_EQ(out.interval, 0);
-}
-
-bool HasText(const std::vector<DrawnText>& texts, int x, int y, const std::string& text) {
-    for (const DrawnText& t : texts) {
-        if (t.x == x && t.y == y && t.text == text) return true;
-    }
-    return false;
 }
 
 TEST(ImageSaveDialog, ShowsItsTitleItemsAndTheFileName) {

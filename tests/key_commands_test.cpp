@@ -14,66 +14,16 @@
 #include "main/procedures.h"
 #include "main/state.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
-
-const std::string kOvertaking = "Overtaking Earth from behind at 10 km/s";
-const std::string kSwiftAbove = "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s";
-const std::string kFromAbove = "From Above at 45 degrees - Relative Speed 40 km/s";
-const std::string kCrossing = "Crossing from Sun 100km comet - Relative Speed 40 km/s";
-const std::string kHeadOn = "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s";
-const std::string kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
-const std::string kImpactAtStart = "SwiftTuttle Impact at Start";
-const std::string kJupiterYear = "Impact Jupiter then Earth a year later";
-const std::string kDemo = "Demonstration of impact probabilities";
-
-// Runs the program's restart loop from `scene` with `keys` typed ahead (each
-// pass dispatches one), until `frames` frames have been presented.
-HeadlessScript RunScene(const std::string& scene, const std::vector<std::string>& keyNames, uint64_t frames) {
-    HeadlessScript script;
-    for (const std::string& name : keyNames) script.keys.push_back({0, *key_from_name(name)});
-    script.end_after_frames = frames;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        for (;;) {
-            RestartPoint();
-            BuildParticles();
-            MainLoop();
-        }
-    });
-    return script;
-}
-
-// Runs `body` in a headless program after the set-up of `scene`.
-HeadlessScript WithScene(const std::string& scene, const std::function<void()>& body) {
-    HeadlessScript script;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        RestartPoint();
-        BuildParticles();
-        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-        body();
-    });
-    return script;
-}
 
 // Passes one extended key to HandleKey as the main loop does; returns the key string after it.
 std::string PressExtended(int code) {
     float keyCode = static_cast<float>(code);
-    std::string keyString = std::string(1, '\0') + static_cast<char>(code);
+    std::string keyString = ExtendedKey(code);
     HandleKey(keyCode, Sim.Scenario, keyString);
     return keyString;
-}
-
-long CountState(double state) {
-    long n = 0;
-    for (int i = 1; i <= kGridCells; ++i)
-        for (int j = 1; j <= kGridCells; ++j) n += Sim.ParticleState[i][j] == state;
-    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -455,7 +405,7 @@ TEST(ViewKeys, ZoomStopsBeforeTheWindowDegenerates) {
             EXPECT_GT(Sim.WindowX2, Sim.WindowX1);
             EXPECT_GT(Sim.WindowY2, Sim.WindowY1);
         });
-        EXPECT_TRUE(script.error_boxes.empty()) << script.error_boxes.front();
+        ExpectNoErrorBox(script);
     }
 }
 

@@ -1,8 +1,6 @@
 // The main loop's key step: scenario, digit, colour and save keys, the image-saving dialog and the screen sizes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,71 +12,9 @@
 #include "main/procedures.h"
 #include "main/state.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
-
-const std::string kOvertaking = "Overtaking Earth from behind at 10 km/s";
-const std::string kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
-const std::string kImpactAtStart = "SwiftTuttle Impact at Start";
-const std::string kJupiterYear = "Impact Jupiter then Earth a year later";
-
-std::filesystem::path FreshFolder(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quellar_keys_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::vector<std::string> FileNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string TextAt(int x, int y) {
-    for (const DrawnText& t : presented_texts())
-        if (t.x == x && t.y == y) return t.text;
-    return "<none>";
-}
-
-// Runs the program's restart loop from `scene` with `keys` typed ahead (each
-// pass dispatches one), until `frames` frames have been presented.
-// `beforeLoop` runs once after the start-up.
-HeadlessScript RunScene(const std::string& scene, const std::vector<std::string>& keyNames, uint64_t frames,
-                        const std::function<void()>& beforeLoop = {}) {
-    HeadlessScript script;
-    for (const std::string& name : keyNames) script.keys.push_back({0, *key_from_name(name)});
-    script.end_after_frames = frames;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        if (beforeLoop) beforeLoop();
-        for (;;) {
-            RestartPoint();
-            BuildParticles();
-            MainLoop();
-        }
-    });
-    return script;
-}
-
-// Runs `body` in a headless program after the set-up of `scene`.
-HeadlessScript WithScene(const std::string& scene, const std::function<void()>& body) {
-    HeadlessScript script;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        RestartPoint();
-        BuildParticles();
-        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-        body();
-    });
-    return script;
-}
 
 // Dispatches one key as the end of a pass does; true when a restart follows.
 bool Dispatch(const std::string& key) {
@@ -248,7 +184,7 @@ TEST(SaveKeys, CtrlPSavesAndAnnouncesOnlyAFileActuallyWritten) {
         {"a folder that does not exist", 0, false, false},
     };
     for (const Case& c : cases) {
-        const std::filesystem::path folder = FreshFolder("ctrlp");
+        const std::filesystem::path folder = FreshFolder("keys_ctrlp");
         const std::filesystem::path stem = c.folderExists ? folder / "now" : folder / "missing" / "now";
         uint64_t beeps = 0, frames = 0;
         std::string text;
@@ -288,11 +224,11 @@ Colour CapturedPixel(const std::filesystem::path& file, int x, int y) {
 }
 
 TEST(SaveKeys, PStartsASeriesWithTheFrameOnWhichItWasPressed) {
-    const std::filesystem::path folder = FreshFolder("dialog");
+    const std::filesystem::path folder = FreshFolder("keys_dialog");
     // 50 images every 100 steps: the count's second item, the interval's fourth item, then Begin.
     const std::vector<std::string> keys = {"P",    "Down", "Space", "Down", "Down",  "Down", "Down",
                                            "Down", "Down", "Down",  "Down", "Space", "End",  "Space"};
-    RunScene(kOvertaking, keys, 20, [&] { Sim.SaveFileName = (folder / "p").string(); });
+    RunScene(kOvertaking, keys, 20, {.beforeLoop = [&] { Sim.SaveFileName = (folder / "p").string(); }});
     EXPECT_EQ(Sim.SaveCount, 49);
     EXPECT_EQ(Sim.SaveInterval, 100);
     ASSERT_EQ(FileNames(folder), std::vector<std::string>{"p 1.bmp"});
@@ -304,8 +240,8 @@ TEST(SaveKeys, PStartsASeriesWithTheFrameOnWhichItWasPressed) {
 }
 
 TEST(SaveKeys, PThenCancelWritesNothing) {
-    const std::filesystem::path folder = FreshFolder("cancel");
-    RunScene(kOvertaking, {"P", "Esc"}, 6, [&] { Sim.SaveFileName = (folder / "p").string(); });
+    const std::filesystem::path folder = FreshFolder("keys_cancel");
+    RunScene(kOvertaking, {"P", "Esc"}, 6, {.beforeLoop = [&] { Sim.SaveFileName = (folder / "p").string(); }});
     EXPECT_EQ(Sim.SaveCount, 0);
     EXPECT_TRUE(FileNames(folder).empty());
     std::filesystem::remove_all(folder);
@@ -362,7 +298,7 @@ TEST(ScreenSizes, TheRunningProgramDrawsOnTheSmallerScreen) {
     EXPECT_EQ(Sim.ScreenSizeIndex, 7);
     EXPECT_EQ(image_width(screen_image()), 1440);
     EXPECT_EQ(image_height(screen_image()), 810);
-    EXPECT_TRUE(script.error_boxes.empty());
+    ExpectNoErrorBox(script);
     // The bars keep their places for the full screen: what lies beyond the edge is not shown.
     EXPECT_EQ(TextAt(10, 3), "Simulation:   Overtaking Earth from behind at 10 km/s");
     EXPECT_EQ(TextAt(1600, 3), "<none>");

@@ -12,16 +12,9 @@
 #include "main/scene_drawing.h"
 #include "main/state.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
-
-const std::string kOvertaking = "Overtaking Earth from behind at 10 km/s";
-const std::string kSwiftTuttleFromAbove =
-    "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s";
-const std::string kCrossing = "Crossing from Sun 100km comet - Relative Speed 40 km/s";
-const std::string kHeadOn = "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s";
-const std::string kSwiftTuttleOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
-const std::string kJupiterYearLater = "Impact Jupiter then Earth a year later";
 
 // The generator state right after the first seeding of a run.
 constexpr uint32_t kSeededState = 0x404000;
@@ -31,68 +24,11 @@ uint32_t AdvanceGenerator(uint32_t state, long long draws) {
     return state;
 }
 
-// Runs the program's restart loop in `scene` until `frames` frames have been
-// presented. `afterSetUp` acts after each particle set-up, as a key that
-// the set-up itself left alone would.
-std::vector<std::string> RunScene(const std::string& scene, uint64_t frames,
-                                  std::vector<HeadlessScript::Key> keys = {},
-                                  const std::function<void()>& afterSetUp = {}) {
-    HeadlessScript script;
-    script.keys = std::move(keys);
-    script.end_after_frames = frames;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        for (;;) {
-            RestartPoint();
-            BuildParticles();
-            if (afterSetUp) afterSetUp();
-            MainLoop();
-        }
-    });
-    return script.error_boxes;
-}
-
-// Runs `body` inside a headless program, after start-up and the set-up of
-// `scene`, with the scene's world window in force.
-void WithScene(const std::string& scene, const std::function<void()>& body) {
-    HeadlessScript script;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        RestartPoint();
-        BuildParticles();
-        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-        body();
-    });
-    EXPECT_TRUE(script.error_boxes.empty()) << script.error_boxes.front();
-}
-
-// Runs `body` inside a headless program right after the start-up.
-void AfterStartUp(const std::function<void()>& body) {
-    HeadlessScript script;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        body();
-    });
-}
-
 // Earth surface columns (of those the set-up builds) whose surface particle has left its place.
 int LaunchedColumns() {
     int count = 0;
     for (int k = 1; k <= 7000; ++k) {
         if (Sim.EarthPartX[k][1] != Sim.CentralX + k) ++count;
-    }
-    return count;
-}
-
-int CellsInState(double state) {
-    int count = 0;
-    for (int i = 1; i <= kGridCells; ++i) {
-        for (int j = 1; j <= kGridCells; ++j) count += Sim.ParticleState[i][j] == state;
     }
     return count;
 }
@@ -108,20 +44,19 @@ void ClearGrid() {
 TEST(MainLoop, SceneKeyTypedDuringSetUpIsDispatchedByTheFirstPass) {
     // F3 waits in the queue through the set-up of the crossing scene; the
     // first pass runs, then switches to the overtaking scene, which runs two.
-    const auto errors = RunScene(kCrossing, 3, {{0, *key_from_name("F3")}});
-    EXPECT_TRUE(errors.empty());
+    ExpectNoErrorBox(RunScene(kCrossing, {"F3"}, 3));
     EXPECT_EQ(Sim.Scenario, kOvertaking);
     EXPECT_EQ(Sim.StepCount, 2);
 }
 
 TEST(MainLoop, OtherKeysTypedDuringSetUpLeaveTheSceneRunning) {
-    RunScene(kCrossing, 4, {{0, "x"}});
+    RunScene(kCrossing, {"x"}, 4);
     EXPECT_EQ(Sim.Scenario, kCrossing);
     EXPECT_EQ(Sim.StepCount, 4);
     EXPECT_EQ(Sim.KeyPress, "");
 
     // A view key held through a restart: the scene goes on with the key's effect.
-    RunScene(kCrossing, 4, {{0, *key_from_name("Up")}});
+    RunScene(kCrossing, {"Up"}, 4);
     EXPECT_EQ(Sim.Scenario, kCrossing);
     EXPECT_GE(Sim.StepCount, 2);
 }
@@ -188,15 +123,14 @@ TEST(ApplyZoomStep, EndsWhenAStepCannotMoveTheEdgeOrTheRatioIsNoNumber) {
 }
 
 TEST(MainLoop, AutoZoomInAJupiterWindowLetsThePassesGoOn) {
-    const auto errors = RunScene(kJupiterYearLater, 5, {}, [] { Sim.AutoZoom = 1; });
-    EXPECT_TRUE(errors.empty());
+    ExpectNoErrorBox(RunScene(kJupiterYear, {}, 5, {.afterSetUp = [] { Sim.AutoZoom = 1; }}));
     EXPECT_EQ(Sim.StepCount, 5);
     EXPECT_EQ(Sim.WindowX1, -1.44e9f);
     EXPECT_EQ(Sim.WindowY2, 8.1e8f);
 }
 
 TEST(MainLoop, AutoZoomOfTheOvertakingSceneStartsAfterStep300) {
-    RunScene(kOvertaking, 301, {}, [] { Sim.AutoZoom = 1; });
+    RunScene(kOvertaking, {}, 301, {.afterSetUp = [] { Sim.AutoZoom = 1; }});
     EXPECT_EQ(Sim.WindowX1, -2985);
     EXPECT_EQ(Sim.WindowY1, -9983);
     EXPECT_EQ(Sim.WindowX2, 34979);
@@ -224,12 +158,11 @@ TEST(MainLoop, ContactExitAndEjectaOfAFullPassage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.scene);
-        const auto errors = RunScene(*c.scene, static_cast<uint64_t>(c.passes));
-        EXPECT_TRUE(errors.empty());
+        ExpectNoErrorBox(RunScene(*c.scene, {}, static_cast<uint64_t>(c.passes)));
         EXPECT_EQ(Sim.ContactStep, c.contact);
         EXPECT_EQ(Sim.ExitStep, c.exit);
         EXPECT_EQ(LaunchedColumns(), 0);
-        EXPECT_EQ(CellsInState(0.8), c.idle);
+        EXPECT_EQ(CountState(0.8), c.idle);
         EXPECT_EQ(random_state(), c.randomState);
     }
 }
@@ -238,13 +171,13 @@ TEST(MainLoop, ContactExitAndEjectaOfAFullPassage) {
 // at once: nine draws for its new velocity and nine to eleven per layer of the
 // column above it, whose seven particles then move in the same pass.
 TEST(MainLoop, AParticleInsideTheEarthAfterThePassageLaunchesItsColumnInTheSamePass) {
-    RunScene(kHeadOn, 1, {}, [] {
+    RunScene(kHeadOn, {}, 1, {.afterSetUp = [] {
         Sim.ParticleState[1][1] = 1;
         Sim.ParticleX[1][1] = Sim.CentralX + 1000.25;
         Sim.ParticleY[1][1] = Sim.CentralY + 3000;
         Sim.ParticleVX[1][1] = 0;
         Sim.ParticleVY[1][1] = 0;
-    });
+    }});
     EXPECT_FLOAT_EQ(Sim.ParticleState[1][1], 1.1f);
     EXPECT_EQ(LaunchedColumns(), 1);
     for (int l = 1; l <= 7; ++l) EXPECT_NE(Sim.EarthPartVX[1000][l], 0) << l;
@@ -258,21 +191,15 @@ TEST(MainLoop, AParticleInsideTheEarthAfterThePassageLaunchesItsColumnInTheSameP
 
 TEST(MainLoop, BeforeContactEachPassDrawsTwoValuesPerParticle) {
     // 7845 particles in a disc of radius 50, all outside the Earth until step 868.
-    RunScene(kOvertaking, 300);
+    RunScene(kOvertaking, {}, 300);
     EXPECT_EQ(Sim.ContactStep, 0);
     EXPECT_EQ(random_state(), AdvanceGenerator(kSeededState, 2LL * 7845 * 300));
 }
 
 // --- The kept Earth disc -----------------------------------------------------
 
-std::vector<Colour> ScreenPixels() {
-    std::vector<Colour> pixels;
-    read_screen_rect({0, 0, 1776, 999}, pixels);
-    return pixels;
-}
-
 TEST(SceneDrawing, EarthDiscPutBackFromTheCacheEqualsTheDrawnOne) {
-    WithScene(kCrossing, [] {
+    ExpectNoErrorBox(WithScene(kCrossing, [] {
         clear_screen();
         ForgetEarthDiscCache();
         DrawScene();
@@ -295,13 +222,13 @@ TEST(SceneDrawing, EarthDiscPutBackFromTheCacheEqualsTheDrawnOne) {
         Sim.WindowX1 += 1;
         set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
         EXPECT_FALSE(PutCachedEarthDisc());
-    });
+    }));
 }
 
 // --- Direction line and contact bookkeeping ----------------------------------
 
 TEST(SceneDrawing, DelayLineShiftsEveryPassAndTheLineStartsAtStep11) {
-    WithScene(kOvertaking, [] {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
         Sim.ParticleX[150][150] = 100;
         Sim.ParticleY[150][150] = 200;
         Sim.StepCount = 10;
@@ -315,11 +242,11 @@ TEST(SceneDrawing, DelayLineShiftsEveryPassAndTheLineStartsAtStep11) {
         DirectionLineAndBookkeeping(500, Sim.CentralX, Sim.CentralY, Sim.CentralRadius);
         EXPECT_EQ(Sim.PathDX, 500 * (100 - 170));
         EXPECT_EQ(Sim.PathDY, 500 * (200 - 170));
-    });
+    }));
 }
 
 TEST(SceneDrawing, ContactAndExitAreEachSetOnceAgainstTheBodyAndCometRadius) {
-    WithScene(kOvertaking, [] {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
         Sim.CometRadius = 50;
         auto at = [](double distance, int32_t step) {
             Sim.ParticleX[150][150] = Sim.CentralX + distance;
@@ -341,13 +268,13 @@ TEST(SceneDrawing, ContactAndExitAreEachSetOnceAgainstTheBodyAndCometRadius) {
         EXPECT_EQ(Sim.ContactStep, 6);
         EXPECT_EQ(Sim.ExitStep, 9);
         EXPECT_EQ(Sim.NucleusDist, 7000);
-    });
+    }));
 }
 
 // --- The integration pass ----------------------------------------------------
 
 TEST(IntegrateParticles, EvenStepsRunTheFirstIndexOutsideOddStepsTheSecond) {
-    WithScene(kOvertaking, [] {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
         ClearGrid();
         // Two particles on one spot: the one drawn last shows.
         struct Spot {
@@ -378,11 +305,11 @@ TEST(IntegrateParticles, EvenStepsRunTheFirstIndexOutsideOddStepsTheSecond) {
         Sim.UniformColour = rgb_colour(255, 255, 255);
         IntegrateParticles();
         EXPECT_EQ(screen_pixel(px, py), rgb_colour(255, 255, 255));
-    });
+    }));
 }
 
 TEST(IntegrateParticles, MovesStatesFrom1To3Point5AndCutsFarParticles) {
-    WithScene(kOvertaking, [] {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
         ClearGrid();
         struct Cell {
             int i;
@@ -417,13 +344,13 @@ TEST(IntegrateParticles, MovesStatesFrom1To3Point5AndCutsFarParticles) {
                 EXPECT_EQ(Sim.ParticleVX[c.i][1], 0);
             }
         }
-    });
+    }));
 }
 
 // --- Outgassing, rings, ejecta -----------------------------------------------
 
 TEST(Outgassing, EveryEmptyCellOfTheSquareDrawsItsPickAndEmittedOnesFourMore) {
-    WithScene(kSwiftTuttleOrbit, [] {
+    ExpectNoErrorBox(WithScene(kOrbit, [] {
         // Only the nucleus is alive; it lies at x < 100,000,000 km, so every
         // empty cell of the square 75..225 draws two picks.
         const double xn = Sim.ParticleX[150][150], yn = Sim.ParticleY[150][150];
@@ -455,7 +382,7 @@ TEST(Outgassing, EveryEmptyCellOfTheSquareDrawsItsPickAndEmittedOnesFourMore) {
         EXPECT_EQ(random_state(), AdvanceGenerator(before, 2LL * (151 * 151 - 1) + 4 * emitted));
         EXPECT_EQ(Sim.I, 226);
         EXPECT_EQ(Sim.J, 226);
-    });
+    }));
 }
 
 TEST(RangeRings, JupiterRingsShrinkDuringAnEncounterAndAfterTheBreakUp) {
@@ -466,18 +393,18 @@ TEST(RangeRings, JupiterRingsShrinkDuringAnEncounterAndAfterTheBreakUp) {
     };
     const Case cases[] = {
         {"No", "No", 1000000}, {"Yes", "No", 769230.75f}, {"No", "Done", 769230.75f}, {"Yes", "Done", 591715.94f}};
-    WithScene(kJupiterYearLater, [&] {
+    ExpectNoErrorBox(WithScene(kJupiterYear, [&] {
         for (const Case& c : cases) {
             Sim.EarthNear = c.earthNear;
             Sim.JupiterBreakup = c.breakup;
             OutgassingRingsAndEjecta();
             EXPECT_EQ(Sim.RingRadius, c.radius) << c.earthNear << " " << c.breakup;
         }
-    });
+    }));
 }
 
 TEST(EarthEjecta, ColumnsUpTo6300MoveAndColumn6301StaysWhereItIs) {
-    WithScene(kOvertaking, [] {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
         for (int k : {6300, 6301}) {
             Sim.EarthPartVX[k][1] = 2;
             Sim.EarthPartVY[k][1] = 1;
@@ -489,11 +416,11 @@ TEST(EarthEjecta, ColumnsUpTo6300MoveAndColumn6301StaysWhereItIs) {
         EXPECT_EQ(Sim.EarthPartX[6301][1], x6301);
         EXPECT_EQ(Sim.LoopK, 6301);
         EXPECT_EQ(Sim.LoopL, 0);
-    });
+    }));
 }
 
 TEST(EarthEjecta, RestingParticlesArePutBackAsDrawnAndRedrawnOnceOneMoves) {
-    WithScene(kOvertaking, [] {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
         auto pass = [](int32_t step) {
             Sim.StepCount = step;
             clear_screen();
@@ -515,7 +442,7 @@ TEST(EarthEjecta, RestingParticlesArePutBackAsDrawnAndRedrawnOnceOneMoves) {
         const std::vector<Colour> landed = pass(4);
         EXPECT_EQ(pass(5), landed);
         EXPECT_NE(landed, drawn);
-    });
+    }));
 }
 
 }  // namespace

@@ -15,13 +15,11 @@
 #include "main/main_program.h"
 #include "main/state.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kOvertaking = "Overtaking Earth from behind at 10 km/s";
-const char* const kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
 
 // What the program showed with one presented frame.
 struct FrameRecord {
@@ -79,12 +77,6 @@ struct ProgramRun {
         return nullptr;
     }
 };
-
-bool HasText(const std::vector<DrawnText>& texts, int x, int y, const std::string& text) {
-    for (const DrawnText& t : texts)
-        if (t.x == x && t.y == y && t.text == text) return true;
-    return false;
-}
 
 bool HasTextContaining(const std::vector<DrawnText>& texts, const std::string& part) {
     for (const DrawnText& t : texts)
@@ -157,7 +149,7 @@ constexpr const char* kDiagramLegend = "Red = Original Comet. Teal = Comet Debri
 TEST(PausePage, HelpPagesShowEveryLineAtItsRowOverTheStillScene) {
     struct Case {
         const char* sceneKey;
-        const char* scenario;
+        std::string scenario;
         bool swiftTuttle;
     };
     const Case cases[] = {{"F3", kOvertaking, false}, {"Ctrl+W", kOrbit, true}};
@@ -199,15 +191,14 @@ TEST(PausePage, PauseKeysResumeRestartOrEndTheProgram) {
         const char* name;
         const char* sceneKey;
         std::vector<const char*> pauseKeys;
-        const char* scenarioAfter;
+        std::string scenarioAfter;
         bool resumesSameRun;   // the step count goes on from the paused step
         bool programEnds;
     };
     const Case cases[] = {
         {"Space resumes", "F3", {"Space"}, kOvertaking, true, false},
         {"scenario keys are ignored", "F3", {"Ctrl+S", "Ctrl+Q", "Ctrl+P", "x", "Space"}, kOvertaking, true, false},
-        {"F2 chooses a scene at once", "F3", {"F2"}, "From Above at 45 degrees - Relative Speed 40 km/s", false,
-         false},
+        {"F2 chooses a scene at once", "F3", {"F2"}, kFromAbove, false, false},
         {"Esc ends the program", "F3", {"Esc"}, kOvertaking, false, true},
         {"Esc in the Swift-Tuttle page ends it too", "Ctrl+W", {"Esc"}, kOrbit, false, true},
     };
@@ -250,7 +241,7 @@ TEST(PausePage, JupiterScenesOnlyWaitAndDropTheKeyEvenEsc) {
     for (uint64_t f = kSpaceFrame + 1; f <= kSpaceFrame + 4; ++f) {
         const FrameRecord* r = run.at(f);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->scenario, "Impact Jupiter then Earth a year later");
+        EXPECT_EQ(r->scenario, kJupiterYear);
         EXPECT_EQ(r->step, paused->step + static_cast<int32_t>(f - kSpaceFrame));
         EXPECT_FALSE(HasTextContaining(r->texts, "Simulation Paused"));
         EXPECT_FALSE(HasTextContaining(r->texts, "Press any key"));
@@ -329,7 +320,7 @@ TEST(PausePage, PSavesTheFullScreenDiagramNamedByTheStep) {
             ASSERT_TRUE(fs::exists(saved)) << saved;
             // The 1768 x 991 capture at 24 bits, rows padded to 4 bytes.
             EXPECT_EQ(fs::file_size(saved), 54u + 5304u * 991u);
-            EXPECT_TRUE(run.script.error_boxes.empty());
+            ExpectNoErrorBox(run.script);
         } else {
             EXPECT_FALSE(fs::exists(saved));
             EXPECT_FALSE(run.script.error_boxes.empty());  // answered Yes: the pause went on

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ void Headless(const std::function<void()>& body, std::vector<std::string>* error
         body();
     });
     if (errors) *errors = script.error_boxes;
-}
-
-std::vector<Colour> Screen() {
-    std::vector<Colour> pixels;
-    read_screen_rect({0, 0, 319, 199}, pixels);
-    return pixels;
 }
 
 // Centres scattered over the view port and beyond its edges, close enough
@@ -53,11 +48,11 @@ TEST(PixelBatches, CirclesOfAnyRadiusGiveThePixelsOfSingleCalls) {
             set_view_port(10, 5, 300, 190);
             set_window_coordinates(0, 0, 1000, 600);
             for (const PlotPoint& p : points) draw_circle(p.x, p.y, radius, p.colour);
-            single = Screen();
+            single = ScreenPixels();
             set_view_port(0, 0, 319, 199, rgb_colour(0, 0, 0));
             set_view_port(10, 5, 300, 190);
             draw_circles(points.data(), points.size(), radius);
-            batched = Screen();
+            batched = ScreenPixels();
         });
         EXPECT_EQ(batched, single);
     }
@@ -70,11 +65,11 @@ TEST(PixelBatches, PointsGiveThePixelsOfSingleCalls) {
         set_view_port(10, 5, 300, 190);
         set_window_coordinates(0, 600, 1000, 0);  // a window turned upside down
         for (const PlotPoint& p : points) set_pixel(p.x, p.y, p.colour);
-        single = Screen();
+        single = ScreenPixels();
         set_view_port(0, 0, 319, 199, rgb_colour(0, 0, 0));
         set_view_port(10, 5, 300, 190);
         set_pixels(points.data(), points.size());
-        batched = Screen();
+        batched = ScreenPixels();
     });
     EXPECT_EQ(batched, single);
 }
@@ -86,17 +81,17 @@ TEST(ScreenRect, ACopyPutBackRestoresThePixelsAndBadRectanglesAreRefused) {
             draw_line(20, 20, 200, 150, rgb_colour(255, 0, 0));
             std::vector<Colour> kept;
             read_screen_rect({10, 10, 210, 160}, kept);
-            const std::vector<Colour> before = Screen();
+            const std::vector<Colour> before = ScreenPixels();
             clear_screen();
             write_screen_rect({10, 10, 210, 160}, kept);
-            EXPECT_EQ(Screen(), before);
+            EXPECT_EQ(ScreenPixels(), before);
 
             std::vector<Colour> outside;
             read_screen_rect({300, 150, 320, 160}, outside);  // one column beyond the screen
             EXPECT_TRUE(outside.empty());
             kept.pop_back();
             write_screen_rect({10, 10, 210, 160}, kept);  // one pixel short
-            EXPECT_EQ(Screen(), before);
+            EXPECT_EQ(ScreenPixels(), before);
         },
         &errors);
     ASSERT_EQ(errors.size(), 2u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ constexpr Colour kWhite = 0xFFFFFFFF;
 constexpr Colour kBlack = 0xFF000000;
 const std::string kPrompt = "Press any key to continue";
 
-std::string extended(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 // Fills the whole screen with one colour and presents it.
 void present_filled(Colour colour) {
@@ -30,11 +30,6 @@ bool frame_is_uniform(const Frame& frame, Colour colour) {
     return !frame.pixels.empty();
 }
 
-bool has_text(const std::vector<DrawnText>& texts, int x, int y, const std::string& text) {
-    for (const DrawnText& t : texts)
-        if (t.x == x && t.y == y && t.text == text) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -52,12 +47,12 @@ TEST(KeyQueue, KeyNamesGiveTheKeysReadKeyReturns) {
         const char* name;
         std::string key;
     } cases[] = {
-        {"Esc", "\x1b"},          {"Enter", "\r"},          {"Space", " "},           {"Backspace", "\b"},
-        {"F1", extended(59)},     {"F10", extended(68)},    {"F11", extended(133)},   {"F12", extended(134)},
-        {"Up", extended(72)},     {"Down", extended(80)},   {"Left", extended(75)},   {"Right", extended(77)},
-        {"Home", extended(71)},   {"End", extended(79)},    {"PgUp", extended(73)},   {"PgDn", extended(81)},
-        {"Ctrl+A", "\x01"},       {"Ctrl+S", "\x13"},       {"Ctrl+Z", "\x1a"},       {"a", "a"},
-        {"`", "`"},               {"7", "7"},
+        {"Esc", "\x1b"},            {"Enter", "\r"},            {"Space", " "},             {"Backspace", "\b"},
+        {"F1", ExtendedKey(59)},    {"F10", ExtendedKey(68)},   {"F11", ExtendedKey(133)},  {"F12", ExtendedKey(134)},
+        {"Up", ExtendedKey(72)},    {"Down", ExtendedKey(80)},  {"Left", ExtendedKey(75)},  {"Right", ExtendedKey(77)},
+        {"Home", ExtendedKey(71)},  {"End", ExtendedKey(79)},   {"PgUp", ExtendedKey(73)},  {"PgDn", ExtendedKey(81)},
+        {"Ctrl+A", "\x01"},         {"Ctrl+S", "\x13"},         {"Ctrl+Z", "\x1a"},         {"a", "a"},
+        {"`", "`"},                 {"7", "7"},
     };
     for (const auto& c : cases) EXPECT_EQ(key_from_name(c.name), c.key) << c.name;
     for (const char* unknown : {"", "F13", "Ctrl+1", "Ctrl+a", "Escape", "ab", "\x7f"})
@@ -76,7 +71,7 @@ TEST(HeadlessScript, KeysArriveWhenTheirFrameHasBeenPresented) {
             display_frame();
         }
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{"a,", "", "b,c,", extended(59) + ","}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a,", "", "b,c,", ExtendedKey(59) + ","}));
 }
 
 TEST(Frames, CountsPresentedFramesAndKeepsTheNewestPixels) {
@@ -96,8 +91,8 @@ TEST(Frames, CountsPresentedFramesAndKeepsTheNewestPixels) {
         print_text_at(8, 32, "later");
     });
     const std::vector<DrawnText> texts = presented_texts();
-    EXPECT_TRUE(has_text(texts, 8, 16, "shown"));
-    EXPECT_FALSE(has_text(texts, 8, 32, "later"));
+    EXPECT_TRUE(HasText(texts, 8, 16, "shown"));
+    EXPECT_FALSE(HasText(texts, 8, 32, "later"));
     EXPECT_TRUE(automatic_before);
     EXPECT_FALSE(automatic_after);
     EXPECT_EQ(frames_presented(), 3u);
@@ -206,7 +201,7 @@ TEST(EndProgram, ShowsThePromptInWhiteOnBlackOnTheLastWholeTextRow) {
         });
         EXPECT_FALSE(returned);
         EXPECT_EQ(frames_presented(), 1u);
-        EXPECT_TRUE(has_text(presented_texts(), 0, s.prompt_y, kPrompt)) << s.height;
+        EXPECT_TRUE(HasText(presented_texts(), 0, s.prompt_y, kPrompt)) << s.height;
         Frame frame;
         ASSERT_TRUE(take_newest_frame(frame));
         int white = 0, black = 0;

@@ -10,37 +10,19 @@
 #include "main/procedures.h"
 #include "main/state.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
-const char* const kOvertaking = "Overtaking Earth from behind at 10 km/s";
-const char* const kFromAbove = "From Above at 45 degrees - Relative Speed 40 km/s";
-const char* const kSwiftAbove = "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s";
-const char* const kCrossing = "Crossing from Sun 100km comet - Relative Speed 40 km/s";
-const char* const kHeadOn = "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s";
-const char* const kSwiftImpact = "SwiftTuttle Impact at Start";
-const char* const kSwiftOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
-const char* const kJupiterNearMiss = "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later";
-const char* const kJupiter10 = "Impact Jupiter then Earth 10.2 years later";
-const char* const kJupiterYear = "Impact Jupiter then Earth a year later";
-const char* const kJupiterTwice = "Impact Jupiter then Earth twice at 1.5 and 1.6 years later";
-const char* const kDemo = "Demonstration of impact probabilities";
-const char* const kCarolina = "Carolina Bays";
-const char* const kSaginaw1 = "Saginaw 1";
-const char* const kSaginaw2 = "Saginaw 2";
-
-const char* const kAllScenarios[] = {kOvertaking,      kFromAbove, kSwiftAbove,  kCrossing,    kHeadOn,
-                                     kSwiftImpact,     kSwiftOrbit, kJupiterNearMiss, kJupiter10, kJupiterYear,
-                                     kJupiterTwice,    kDemo,      kCarolina,    kSaginaw1,    kSaginaw2};
+const std::string kAllScenarios[] = {kOvertaking,    kFromAbove, kSwiftAbove,      kCrossing,  kHeadOn,
+                                     kImpactAtStart, kOrbit,   kJupiterNearMiss, kJupiter10, kJupiterYear,
+                                     kJupiterTwice,  kDemo,    kCarolina,        kSaginaw1,  kSaginaw2};
 
 // Runs the start-up (always into "Saginaw 1"), then, for each scenario in
 // `chain`, `before` and one more restart with its set-up. Returns with the
 // state of the last set-up in Sim; the platform state stays readable.
 void StartScenes(const std::vector<std::string>& chain = {}, const std::function<void()>& before = {}) {
-    HeadlessScript script;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
+    AfterStartUp([&] {
         RestartPoint();
         BuildParticles();
         for (const std::string& scenario : chain) {
@@ -52,14 +34,7 @@ void StartScenes(const std::vector<std::string>& chain = {}, const std::function
     });
 }
 
-long CountStates(double state) {
-    long n = 0;
-    for (int i = 1; i <= kGridCells; ++i)
-        for (int j = 1; j <= kGridCells; ++j) n += Sim.ParticleState[i][j] == state;
-    return n;
-}
-
-long CountNonEmpty() { return kGridCells * kGridCells - CountStates(0); }
+long CountNonEmpty() { return kGridCells * kGridCells - CountState(0); }
 
 // ---------------------------------------------------------------------------
 // Start-up and restart point
@@ -151,12 +126,9 @@ TEST(RestartPoint, PointCountIsTheFloorOfTheProduct) {
 
 TEST(RestartPoint, RandomGeneratorAfterSetUp) {
     // Every program start begins from the same state, whatever the scene builds.
-    HeadlessScript script;
     uint32_t afterFirst = 0, afterSecond = 0;
     float firstValue = 0;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
+    AfterStartUp([&] {
         RestartPoint();
         BuildParticles();
         afterFirst = random_state();
@@ -178,7 +150,7 @@ TEST(RestartPoint, RandomGeneratorAfterSetUp) {
 // ---------------------------------------------------------------------------
 
 TEST(PlanetTable, DefaultLayoutOutsideTheJupiterScenes) {
-    StartScenes({kSwiftOrbit});
+    StartScenes({kOrbit});
     EXPECT_EQ(Sim.EarthPlanetX, -152600000);
     EXPECT_EQ(Sim.EarthPlanetVZ, -29790);
     EXPECT_EQ(Sim.EarthPlanetVY, 0);
@@ -241,7 +213,7 @@ TEST(PlanetTable, MassesRadiiAndGravitationalParameters) {
 
 TEST(PlanetTable, RestartTurnsEveryGravitySwitchOnAgain) {
     bool first = true;
-    StartScenes({kSwiftOrbit, kOvertaking}, [&] {
+    StartScenes({kOrbit, kOvertaking}, [&] {
         if (!first) return;
         first = false;
         Sim.MarsGravity = "Off";
@@ -253,9 +225,9 @@ TEST(PlanetTable, RestartTurnsEveryGravitySwitchOnAgain) {
 }
 
 TEST(PlanetTable, OnlyTheFourImpactJupiterScenesUseTheJupiterLayout) {
-    for (const char* scenario : kAllScenarios) {
+    for (const std::string& scenario : kAllScenarios) {
         StartScenes({scenario});
-        const bool jupiter = std::string(scenario).rfind("Impact Jupiter", 0) == 0;
+        const bool jupiter = scenario.rfind("Impact Jupiter", 0) == 0;
         EXPECT_EQ(Sim.EarthPlanetX, jupiter ? 150000000 : -152600000) << scenario;
     }
 }
@@ -265,7 +237,7 @@ TEST(PlanetTable, OnlyTheFourImpactJupiterScenesUseTheJupiterLayout) {
 // ---------------------------------------------------------------------------
 
 struct RowExpectation {
-    const char* name;
+    std::string name;
     float vx, vy, startX, startY;
     double radius;
     float window[4];
@@ -281,9 +253,9 @@ const RowExpectation kRowExpectations[] = {
      "Yes"},
     {kCrossing, 40, -3, -10500, 5440, 50, {-4000, -8000, 28000, 10000}, {1, 300, 500, 850}, 3000, 23.4f, "Yes"},
     {kHeadOn, -70, 5, 22000, 2950, 40, {-10000, -4000, 22000, 14000}, {1, 155, 270, 650}, 3000, 23.4f, "Yes"},
-    {kSwiftImpact, -7740, 42137, -149000000, 1000, 50, {-900000000, -2290000000.0f, 8999999488.0f, 4290000000.0f},
+    {kImpactAtStart, -7740, 42137, -149000000, 1000, 50, {-900000000, -2290000000.0f, 8999999488.0f, 4290000000.0f},
      {1, 300, 500, 850}, 3000, 23.4f, "No"},
-    {kSwiftOrbit, -7740, 42137, -149000000, 1000, 50, {-900000000, -2290000000.0f, 8999999488.0f, 4290000000.0f},
+    {kOrbit, -7740, 42137, -149000000, 1000, 50, {-900000000, -2290000000.0f, 8999999488.0f, 4290000000.0f},
      {1, 300, 500, 850}, 3000, 23.4f, "No"},
     {kJupiterNearMiss, 222.9f, -1800, -779570432.0f, 0, 50, {-1440000000, -810000000, 1440000000, 810000000},
      {1, 300, 500, 850}, 3000, 23.4f, "No"},
@@ -325,13 +297,13 @@ TEST(ScenarioTable, EveryRowSetsItsStartParameters) {
 TEST(ScenarioTable, SinglePrecisionStorage) {
     StartScenes({kJupiterNearMiss});
     EXPECT_EQ(static_cast<double>(Sim.StartX), -779570432.0);
-    StartScenes({kSwiftOrbit});
+    StartScenes({kOrbit});
     EXPECT_EQ(static_cast<double>(Sim.WindowX2), 8999999488.0);
 }
 
 TEST(ScenarioTable, FamilySettings) {
     struct Family {
-        const char* name;
+        std::string name;
         double sunGM, centralX, centralRadius, accelStep, timeStep;
         int latitudeLines, showPaths, pathMode;
         const char *outgassing, *swiftTuttle, *impactAtStart;
@@ -339,8 +311,8 @@ TEST(ScenarioTable, FamilySettings) {
     const double sunGMm3 = 6.67408e-11 * 1.9891e30;
     const Family families[] = {
         {kHeadOn, 1.3275412528e11, 5500, 6371, 1, 1, 1, 1, 1, "", "", "No"},
-        {kSwiftImpact, sunGMm3, 0, 42000000, 182900000, 175, 0, 1, 1, "Yes", "Yes", "Yes"},
-        {kSwiftOrbit, sunGMm3, 0, 42000000, 182900000, 175, 0, 1, 1, "Yes", "Yes", "No"},
+        {kImpactAtStart, sunGMm3, 0, 42000000, 182900000, 175, 0, 1, 1, "Yes", "Yes", "Yes"},
+        {kOrbit, sunGMm3, 0, 42000000, 182900000, 175, 0, 1, 1, "Yes", "Yes", "No"},
         {kJupiterTwice, sunGMm3, 5500, 6371, 36580000, 35, 0, 1, 1, "No", "No", "No"},
         {kDemo, sunGMm3, 5500, 6371, 1, 1, 0, 0, 0, "", "", "No"},
         {kSaginaw2, sunGMm3, 5500, 6371, 1, 1, 0, 0, 0, "", "", "No"},
@@ -360,9 +332,9 @@ TEST(ScenarioTable, FamilySettings) {
         EXPECT_EQ(Sim.SwiftTuttleScene, f.swiftTuttle);
         EXPECT_EQ(Sim.ImpactAtStart, f.impactAtStart);
         // Only the skip rows leave auto zoom as the scene before had it.
-        EXPECT_EQ(Sim.AutoZoom, std::string(f.name) == kHeadOn ? 1 : 0);
+        EXPECT_EQ(Sim.AutoZoom, f.name == kHeadOn ? 1 : 0);
     }
-    StartScenes({kSwiftOrbit});
+    StartScenes({kOrbit});
     EXPECT_EQ(Sim.CentralGM, 6.67408e-11 * 1.9891e30);
     EXPECT_EQ(Sim.AlternateView, "No");
     StartScenes({kJupiter10});
@@ -375,7 +347,7 @@ TEST(ScenarioTable, FamilySettings) {
 }
 
 TEST(ScenarioTable, ChosenRadiusCarriesIntoEveryRow) {
-    for (const char* scenario : kAllScenarios) {
+    for (const std::string& scenario : kAllScenarios) {
         StartScenes({scenario}, [] { Sim.CometRadiusChoice = 75; });
         EXPECT_EQ(Sim.CometRadius, 75) << scenario;
     }
@@ -384,14 +356,14 @@ TEST(ScenarioTable, ChosenRadiusCarriesIntoEveryRow) {
 TEST(ScenarioTable, SolarSystemRowsKeepReemissionOfTheSceneBefore) {
     StartScenes({kOvertaking, kJupiterYear});
     EXPECT_EQ(Sim.ReemitOn, "Yes");
-    StartScenes({kOvertaking, kSwiftOrbit});
+    StartScenes({kOvertaking, kOrbit});
     EXPECT_EQ(Sim.ReemitOn, "Yes");
     StartScenes({kDemo, kJupiterYear});
     EXPECT_EQ(Sim.ReemitOn, "No");
 }
 
 TEST(ScenarioTable, DebrisWidthResetOnlyByTheJupiterRows) {
-    StartScenes({kSwiftOrbit}, [] { Sim.DebrisColumns = 33.34; });
+    StartScenes({kOrbit}, [] { Sim.DebrisColumns = 33.34; });
     EXPECT_EQ(Sim.DebrisColumns, 33.34);
     StartScenes({kJupiterYear}, [] { Sim.DebrisColumns = 33.34; });
     EXPECT_EQ(Sim.DebrisColumns, 200);
@@ -416,7 +388,7 @@ TEST(ScenarioTable, SkipSceneAfterTheDemonstrationKeepsItsSettings) {
 TEST(ParticleDisc, CountsByDiscRadius) {
     struct Case {
         int radius;  // chosen by key; the Jupiter and impact-at-start scenes halve it
-        const char* scenario;
+        std::string scenario;
         long particles;
     };
     const Case cases[] = {
@@ -427,7 +399,7 @@ TEST(ParticleDisc, CountsByDiscRadius) {
     };
     for (const Case& c : cases) {
         StartScenes({c.scenario}, [&] { Sim.CometRadiusChoice = static_cast<int16_t>(c.radius); });
-        EXPECT_EQ(CountStates(1), c.particles) << c.scenario << " radius " << c.radius;
+        EXPECT_EQ(CountState(1), c.particles) << c.scenario << " radius " << c.radius;
         EXPECT_EQ(CountNonEmpty(), c.particles) << c.scenario << " radius " << c.radius;
     }
 }
@@ -461,7 +433,7 @@ TEST(ParticleDisc, PositionsVelocitiesAndColours) {
 }
 
 TEST(ParticleDisc, SwiftTuttleOrbitStartsFromTheNucleusAlone) {
-    StartScenes({kSwiftOrbit});
+    StartScenes({kOrbit});
     EXPECT_EQ(CountNonEmpty(), 1);
     EXPECT_EQ(Sim.ParticleState[150][150], 1);
     // Positions and colours stay as the disc left them.
@@ -471,11 +443,11 @@ TEST(ParticleDisc, SwiftTuttleOrbitStartsFromTheNucleusAlone) {
 
 TEST(ParticleDisc, ReemissionWindowStart) {
     struct Case {
-        const char* scenario;
+        std::string scenario;
         float start;
     };
-    for (const Case c : {Case{kOvertaking, 1500}, Case{kHeadOn, 1500}, Case{kFromAbove, 300}, Case{kCrossing, 300},
-                         Case{kSwiftAbove, 300}}) {
+    for (const Case& c : {Case{kOvertaking, 1500}, Case{kHeadOn, 1500}, Case{kFromAbove, 300}, Case{kCrossing, 300},
+                          Case{kSwiftAbove, 300}}) {
         StartScenes({c.scenario});
         EXPECT_EQ(Sim.ReemitStart, c.start) << c.scenario;
     }
@@ -518,7 +490,7 @@ TEST(EarthSurface, ParticlesOnTheQuarterCircleByLayer) {
 }
 
 TEST(EarthSurface, BuiltAroundTheSunInTheSwiftTuttleScenes) {
-    StartScenes({kSwiftImpact});
+    StartScenes({kImpactAtStart});
     EXPECT_EQ(Sim.EarthPartX[10][1], 10);
     EXPECT_EQ(Sim.EarthPartY[10][1], std::sqrt(42000000.0 * 42000000.0 - 100));
     EXPECT_NEAR(Sim.EarthPartY[7000][7], 42000000 - 6, 1);
@@ -540,16 +512,14 @@ TEST(EarthSurface, EjectaOfTheSceneBeforeAreBroughtBackToRest) {
 // ---------------------------------------------------------------------------
 
 TEST(FirstKey, KeyTypedDuringSetUpStaysQueued) {
-    HeadlessScript script;
-    script.keys = {{0, *key_from_name("F1")}};  // typed before the scene was built
     std::string keyAfterSetUp = "unread";
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        RestartPoint();
-        BuildParticles();
-        keyAfterSetUp = read_key();
-    });
+    AfterStartUp(
+        [&] {
+            RestartPoint();
+            BuildParticles();
+            keyAfterSetUp = read_key();
+        },
+        ScriptWithKeys({"F1"}));  // typed before the scene was built
     EXPECT_EQ(Sim.KeyPress, "");
     EXPECT_EQ(keyAfterSetUp, *key_from_name("F1"));
 }
@@ -593,11 +563,11 @@ TEST(ScenarioPlaceholders, ShowTheNameAndHandBackScenarioKeys) {
 
     struct Case {
         std::vector<std::string> keys;
-        const char* scenario;
+        std::string scenario;
     };
     const Case cases[] = {
         {{"Ctrl+A"}, kDemo},                 // the regional scenario leaves the choice to the key map
-        {{"Ctrl+A", "Ctrl+Q"}, kSwiftImpact},  // the demonstration chooses itself
+        {{"Ctrl+A", "Ctrl+Q"}, kImpactAtStart},  // the demonstration chooses itself
         {{"Ctrl+S", "Ctrl+F"}, kSaginaw2},
         {{"Ctrl+A", "F4"}, kCrossing},
     };

@@ -1,8 +1,6 @@
 // The top and bottom status bars of each layout, the save indicator and the image series.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,15 +10,9 @@
 #include "main/procedures.h"
 #include "main/state.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
-
-const std::string kOvertaking = "Overtaking Earth from behind at 10 km/s";
-const std::string kSwiftAbove = "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s";
-const std::string kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
-const std::string kImpactAtStart = "SwiftTuttle Impact at Start";
-const std::string kJupiterYear = "Impact Jupiter then Earth a year later";
-const std::string kDemo = "Demonstration of impact probabilities";
 
 const std::vector<std::string> kGeneralBottom = {
     "10 982 Space Bar: Pause   Stop Program: 'Esc'",
@@ -54,28 +46,13 @@ std::vector<std::string> PresentedTexts() {
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
-std::string TextAt(int x, int y) {
-    for (const DrawnText& t : presented_texts())
-        if (t.x == x && t.y == y) return t.text;
-    return "<none>";
-}
-
-// Runs `body` in a headless program after the set-up of `scene`, with the
-// scene's world window in force and the screen cleared, as a pass has it
-// when it reaches the status bars.
-HeadlessScript WithScene(const std::string& scene, const std::function<void()>& body) {
-    HeadlessScript script;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        RestartPoint();
-        BuildParticles();
-        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+// The set-up of `scene` with the screen cleared too, as a pass has it when
+// it reaches the status bars; then `body`.
+HeadlessScript WithClearedScene(const std::string& scene, const std::function<void()>& body) {
+    return WithScene(scene, [&] {
         clear_screen();
         body();
     });
-    return script;
 }
 
 // One closing stretch of a pass at `step`, the nucleus moving at (vx, vy).
@@ -89,7 +66,7 @@ void BarsAt(int32_t step, double vx, double vy) {
 
 std::vector<std::string> BarTexts(const std::string& scene, const std::function<void()>& setUp) {
     std::vector<std::string> texts;
-    WithScene(scene, [&] {
+    WithClearedScene(scene, [&] {
         setUp();
         texts = PresentedTexts();
     });
@@ -181,7 +158,7 @@ TEST(StatusBars, GravityLineKeepsEachPlanetInItsColumns) {
     ASSERT_EQ(cases[0].text.size(), 79u);
     for (const Case& c : cases) {
         std::string shown;
-        WithScene(kOrbit, [&] {
+        WithClearedScene(kOrbit, [&] {
             const auto onOff = [](bool on) { return on ? "On" : "Off"; };
             Sim.EarthGravity = onOff(c.earth);
             Sim.MarsGravity = onOff(c.mars);
@@ -209,7 +186,7 @@ TEST(StatusBars, SpeedShowsFourCharactersUpToTenAndSixAbove) {
     };
     for (const Case& c : cases) {
         std::string shown;
-        WithScene(c.scene, [&] {
+        WithClearedScene(c.scene, [&] {
             BarsAt(3, c.vx, 0);
             shown = TextAt(c.scene == kOrbit ? 650 : 940, 3);
         });
@@ -233,7 +210,7 @@ TEST(StatusBars, HeadingAngleFromTheNucleusVelocityEveryTenthStep) {
     };
     for (const Case& c : cases) {
         std::string shown;
-        WithScene(kOvertaking, [&] {
+        WithClearedScene(kOvertaking, [&] {
             Sim.HeadingAngle = 77.5f;
             BarsAt(c.step, c.vx, c.vy);
             shown = TextAt(1140, 3);
@@ -243,7 +220,7 @@ TEST(StatusBars, HeadingAngleFromTheNucleusVelocityEveryTenthStep) {
 }
 
 TEST(StatusBars, PointsAreRecountedEvery200StepsIdleCellsIncluded) {
-    WithScene(kOrbit, [] {
+    WithClearedScene(kOrbit, [] {
         for (int i = 1; i <= kGridCells; ++i)
             for (int j = 1; j <= kGridCells; ++j) Sim.ParticleState[i][j] = 0;
         for (int k = 1; k <= 20; ++k) {
@@ -268,7 +245,7 @@ TEST(StatusBars, PointsAreRecountedEvery200StepsIdleCellsIncluded) {
 }
 
 TEST(StatusBars, EndWithWhiteOnBlackAndOnePresentedFrame) {
-    WithScene(kOvertaking, [] {
+    WithClearedScene(kOvertaking, [] {
         const uint64_t frames = frames_presented();
         BarsAt(7, 10, 0);
         EXPECT_EQ(frames_presented(), frames + 1);
@@ -283,13 +260,6 @@ TEST(StatusBars, EndWithWhiteOnBlackAndOnePresentedFrame) {
 // ---------------------------------------------------------------------------
 // Save indicator and image series
 // ---------------------------------------------------------------------------
-
-std::filesystem::path FreshFolder(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quellar_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 // Whether any glyph pixel of the save indicator has this colour.
 bool IndicatorShows(Colour colour) {
@@ -316,7 +286,7 @@ TEST(ImageSeries, IntervalZeroSavesOnConsecutivePassesUnderTheStepNumbers) {
         {7, " SAVING SCREEN  1", true, 0},
         {8, " 'P' Save Screen", false, 0},
     };
-    WithScene(kOvertaking, [&] {
+    WithClearedScene(kOvertaking, [&] {
         Sim.SaveFileName = (folder / "shot").string();
         Sim.SaveCount = 3;
         Sim.SaveInterval = 0;
@@ -337,7 +307,7 @@ TEST(ImageSeries, IntervalZeroSavesOnConsecutivePassesUnderTheStepNumbers) {
 
 TEST(ImageSeries, SavesOnlyOnMultiplesOfTheInterval) {
     const std::filesystem::path folder = FreshFolder("series100");
-    WithScene(kOvertaking, [&] {
+    WithClearedScene(kOvertaking, [&] {
         Sim.SaveFileName = (folder / "img").string();
         Sim.SaveCount = 12;
         Sim.SaveInterval = 100;
@@ -357,34 +327,22 @@ TEST(ImageSeries, SavesOnlyOnMultiplesOfTheInterval) {
 
 TEST(ImageSeries, ThreeImagesFromTheRunningProgram) {
     const std::filesystem::path folder = FreshFolder("program");
-    HeadlessScript script;
-    script.end_after_frames = 6;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = kOvertaking;
+    const RunHooks threeImages{.beforeLoop = [&] {
         Sim.SaveFileName = (folder / "run").string();
         Sim.SaveCount = 3;
         Sim.SaveInterval = 0;
-        for (;;) {
-            RestartPoint();
-            BuildParticles();
-            MainLoop();
-        }
-    });
+    }};
+    const HeadlessScript script = RunScene(kOvertaking, {}, 6, threeImages);
     EXPECT_EQ(Sim.SaveCount, 0);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"run 1.bmp", "run 2.bmp", "run 3.bmp"}));
-    EXPECT_TRUE(script.error_boxes.empty());
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"run 1.bmp", "run 2.bmp", "run 3.bmp"}));
+    ExpectNoErrorBox(script);
     std::filesystem::remove_all(folder);
 }
 
 TEST(ImageSeries, AFailingSaveEndsNothingButItsOwnImage) {
     // A folder that does not exist: the platform's box names the failure, the
     // series goes on counting down.
-    const HeadlessScript script = WithScene(kOvertaking, [] {
+    const HeadlessScript script = WithClearedScene(kOvertaking, [] {
         Sim.SaveFileName = "/nonexistent-quellar-folder/img";
         Sim.SaveCount = 2;
         Sim.SaveInterval = 0;

@@ -1,0 +1,157 @@
+// What the tests share: the scenario names, the headless runs of the program and small readers of its screen and files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main/procedures.h"
+#include "main/state.h"
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// Scenario names, as the scenario table spells them
+// ---------------------------------------------------------------------------
+
+inline const std::string kOvertaking = "Overtaking Earth from behind at 10 km/s";
+inline const std::string kFromAbove = "From Above at 45 degrees - Relative Speed 40 km/s";
+inline const std::string kSwiftAbove =
+    "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s";
+inline const std::string kCrossing = "Crossing from Sun 100km comet - Relative Speed 40 km/s";
+inline const std::string kHeadOn = "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s";
+inline const std::string kImpactAtStart = "SwiftTuttle Impact at Start";
+inline const std::string kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
+inline const std::string kJupiterNearMiss = "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later";
+inline const std::string kJupiter10 = "Impact Jupiter then Earth 10.2 years later";
+inline const std::string kJupiterYear = "Impact Jupiter then Earth a year later";
+inline const std::string kJupiterTwice = "Impact Jupiter then Earth twice at 1.5 and 1.6 years later";
+inline const std::string kDemo = "Demonstration of impact probabilities";
+inline const std::string kCarolina = "Carolina Bays";
+inline const std::string kSaginaw1 = "Saginaw 1";
+inline const std::string kSaginaw2 = "Saginaw 2";
+
+// ---------------------------------------------------------------------------
+// Headless runs of the program
+// ---------------------------------------------------------------------------
+
+// A script with the named keys (as key_from_name reads them) typed before the first frame.
+inline HeadlessScript ScriptWithKeys(const std::vector<std::string>& keyNames) {
+    HeadlessScript script;
+    for (const std::string& name : keyNames) script.keys.push_back({0, key_from_name(name).value()});
+    return script;
+}
+
+// Runs `body` in a headless program right after the start-up; returns the
+// script, with the error boxes the run raised.
+inline HeadlessScript AfterStartUp(const std::function<void()>& body, HeadlessScript script = {}) {
+    run_headless(script, [&] {
+        CreateState();
+        StartUp();
+        body();
+    });
+    return script;
+}
+
+// Runs `body` in a headless program after the set-up of `scene`, with the
+// scene's world window in force.
+inline HeadlessScript WithScene(const std::string& scene, const std::function<void()>& body) {
+    return AfterStartUp([&] {
+        Sim.Scenario = scene;
+        RestartPoint();
+        BuildParticles();
+        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+        body();
+    });
+}
+
+// What a test slips into the restart loop of RunScene.
+struct RunHooks {
+    std::function<void()> beforeLoop = {};  // once, after the start-up has taken the scene
+    std::function<void()> afterSetUp = {};  // after every particle set-up, as a key the set-up left alone would act
+};
+
+// Runs the program's restart loop from `scene` with `keyNames` typed ahead
+// (each pass dispatches one), until `frames` frames have been presented.
+inline HeadlessScript RunScene(const std::string& scene, const std::vector<std::string>& keyNames, uint64_t frames,
+                               const RunHooks& hooks = {}) {
+    HeadlessScript script = ScriptWithKeys(keyNames);
+    script.end_after_frames = frames;
+    return AfterStartUp(
+        [&] {
+            Sim.Scenario = scene;
+            if (hooks.beforeLoop) hooks.beforeLoop();
+            for (;;) {
+                RestartPoint();
+                BuildParticles();
+                if (hooks.afterSetUp) hooks.afterSetUp();
+                MainLoop();
+            }
+        },
+        std::move(script));
+}
+
+// Fails the test when the run raised any error box, and names the first.
+inline void ExpectNoErrorBox(const HeadlessScript& script) {
+    EXPECT_TRUE(script.error_boxes.empty()) << script.error_boxes.front();
+}
+
+// The key string of an extended key, as read_key returns it.
+inline std::string ExtendedKey(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+// ---------------------------------------------------------------------------
+// Reading what the program left
+// ---------------------------------------------------------------------------
+
+// Grid cells 1..300 holding exactly this state.
+inline long CountState(double state) {
+    long n = 0;
+    for (int i = 1; i <= kGridCells; ++i)
+        for (int j = 1; j <= kGridCells; ++j) n += Sim.ParticleState[i][j] == state;
+    return n;
+}
+
+// The text presented at (x, y), or "<none>".
+inline std::string TextAt(int x, int y) {
+    for (const DrawnText& t : presented_texts())
+        if (t.x == x && t.y == y) return t.text;
+    return "<none>";
+}
+
+inline bool HasText(const std::vector<DrawnText>& texts, int x, int y, const std::string& text) {
+    for (const DrawnText& t : texts)
+        if (t.x == x && t.y == y && t.text == text) return true;
+    return false;
+}
+
+// Every pixel of the screen image, row by row.
+inline std::vector<Colour> ScreenPixels() {
+    const ImageHandle screen = screen_image();
+    std::vector<Colour> pixels;
+    read_screen_rect({0, 0, image_width(screen) - 1, image_height(screen) - 1}, pixels);
+    return pixels;
+}
+
+// An empty folder of this name in the temporary directory, one per process.
+inline std::filesystem::path FreshFolder(const std::string& name) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quellar_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The names of the entries of `folder`, sorted.
+inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
