@@ -12,8 +12,15 @@ using namespace platform_core;
 
 // The loops below round two coordinates per point; where the processor has
 // the rounding instruction they use it instead of a library call (the same
-// rounding, ties to even).
-[[gnu::target_clones("sse4.1", "default")]] void set_pixels(const PlotPoint* points, std::size_t count) {
+// rounding, ties to even). The clones are chosen by an ifunc resolver that
+// runs before ThreadSanitizer's run-time is ready, so that build uses the
+// default version only.
+#if defined(__SANITIZE_THREAD__)
+#define QUELLAR_ROUNDING_CLONES
+#else
+#define QUELLAR_ROUNDING_CLONES [[gnu::target_clones("sse4.1", "default")]]
+#endif
+QUELLAR_ROUNDING_CLONES void set_pixels(const PlotPoint* points, std::size_t count) {
     check_end();
     Image& image = screen();
     const PixelMapping m = pixel_mapping(image);
@@ -114,7 +121,7 @@ DrawnList g_drawn;  // scratch space, reused by every batch
 
 }  // namespace
 
-[[gnu::target_clones("sse4.1", "default")]] bool draw_circles(const PlotPoint* centres, std::size_t count,
+QUELLAR_ROUNDING_CLONES bool draw_circles(const PlotPoint* centres, std::size_t count,
                                                              double radius, std::vector<ScreenPixel>* drawn) {
     check_end();
     Image& image = screen();
