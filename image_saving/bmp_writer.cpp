@@ -1,6 +1,7 @@
 // The BMP writer: a captured screen as an uncompressed 24-bit Windows BMP file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image_saving/image_saving.h"
 #include "platform/platform.h"
@@ -34,29 +35,18 @@ std::string Header(int width, int height, uint32_t imageBytes) {
     return h;
 }
 
-// The whole file in memory: header, then the rows from the bottom of the
-// image up, each pixel as blue, green, red.
-std::string BmpBytes(ImageHandle image) {
+// The pixels of `image`, row by row from the top.
+std::vector<Colour> ImagePixels(ImageHandle image) {
     const int width = image_width(image);
     const int height = image_height(image);
-    const int padding = RowPadding(width);
-    const uint32_t imageBytes = static_cast<uint32_t>(height) * static_cast<uint32_t>(3 * width + padding);
-
-    std::string file = Header(width, height, imageBytes);
-    file.reserve(kHeaderBytes + imageBytes);
+    std::vector<Colour> pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     const ImageHandle previousSource = current_source_image();
     set_source_image(image);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const Colour c = read_pixel(x, y);
-            file += static_cast<char>(c & 0xFF);
-            file += static_cast<char>((c >> 8) & 0xFF);
-            file += static_cast<char>((c >> 16) & 0xFF);
-        }
-        file.append(static_cast<size_t>(padding), '\0');
-    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(read_pixel(x, y));
     set_source_image(previousSource);
-    return file;
+    return pixels;
 }
 
 // `fileName` + ".bmp", unless its last four characters already read ".bmp"
@@ -92,12 +82,31 @@ bool WriteWholeFile(const std::string& name, const std::string& bytes) {
 
 }  // namespace
 
+std::string EncodeBmp(int width, int height, const uint32_t* pixels) {
+    const int padding = RowPadding(width);
+    const uint32_t imageBytes = static_cast<uint32_t>(height) * static_cast<uint32_t>(3 * width + padding);
+
+    std::string file = Header(width, height, imageBytes);
+    file.reserve(kHeaderBytes + imageBytes);
+    for (int y = height - 1; y >= 0; --y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            file += static_cast<char>(row[x] & 0xFF);
+            file += static_cast<char>((row[x] >> 8) & 0xFF);
+            file += static_cast<char>((row[x] >> 16) & 0xFF);
+        }
+        file.append(static_cast<size_t>(padding), '\0');
+    }
+    return file;
+}
+
 bool SaveImage(ImageHandle image, const std::string& fileName) {
     if (image_pixel_size(image) == 0) {
         print_string("Text modes unsupported!");
         end_program();
     }
-    const std::string bytes = BmpBytes(image);
+    const std::vector<Colour> pixels = ImagePixels(image);
+    const std::string bytes = EncodeBmp(image_width(image), image_height(image), pixels.data());
     const std::string target = BmpFileName(fileName);
     // Built beside the target and renamed over it only once complete, so a
     // failed save never costs the image already stored under that name.

@@ -1,6 +1,7 @@
 // Screen image saving: the BMP writer and the modal dialog that sets up single or repeated saves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/platform.h"
@@ -13,6 +14,13 @@
 // been left behind and any older file of that name is intact, so the caller
 // must not report a save.
 bool SaveImage(ImageHandle image, const std::string& fileName);
+
+// The bytes of that BMP file for a `width` x `height` picture whose pixels
+// (0xAARRGGBB) run row by row from the top: a 54-byte header with our "VARN"
+// tag in its reserved words, then the rows from the bottom up, each pixel as
+// blue, green, red and each row padded to whole 4-byte words. Pure: it needs
+// no running program, so a tool can encode a frame after the run has ended.
+std::string EncodeBmp(int width, int height, const uint32_t* pixels);
 
 // The modal image-saving dialog: draws itself over the screen, takes keys and
 // the mouse, and sets Sim.SaveCount, Sim.SaveInterval, Sim.SaveFileName and

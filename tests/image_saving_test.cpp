@@ -148,6 +148,11 @@ TEST_F(SaveImageTest, SmallImagesArePaddedBottomUpAndBlueGreenRed) {
             EXPECT_EQ(image_width(image), c.width);
         });
         EXPECT_EQ(ReadFile("small.bmp"), c.expected);
+        // The same bytes straight from the pixels, as the headless tool encodes a frame.
+        std::vector<uint32_t> pixels(static_cast<size_t>(c.width * c.height), 0xFF000000u);
+        for (const Pixel& p : c.pixels) pixels[static_cast<size_t>(p.y * c.width + p.x)] = p.colour;
+        const std::string encoded = EncodeBmp(c.width, c.height, pixels.data());
+        EXPECT_EQ(Bytes(encoded.begin(), encoded.end()), c.expected);
     }
 }
 

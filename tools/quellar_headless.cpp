@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "image_saving/image_saving.h"
 #include "main/main_program.h"
 #include "main/state_dump.h"
 #include "platform/platform.h"
@@ -72,41 +73,11 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     return true;
 }
 
-void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
-    for (int b = 0; b < bytes; ++b) out += static_cast<char>((value >> (8 * b)) & 0xFF);
-}
-
-// The same file layout as the program's own image saving: a 54-byte header
-// with the "VARN" tag in its reserved words, then 24-bit rows bottom-up, each
-// padded to whole 4-byte words. The program's writer needs a live platform,
-// and this runs after the program has ended.
+// The frame as the program's own image saving would store it; the bytes are
+// written here with plain file streams, as platform calls are refused once
+// the run has ended.
 bool WriteBmp(const Frame& frame, const std::string& fileName) {
-    const uint32_t padding = (4 - (3u * static_cast<uint32_t>(frame.width)) % 4) % 4;
-    const uint32_t rowBytes = 3u * static_cast<uint32_t>(frame.width) + padding;
-    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(frame.height);
-    std::string file = "BM";
-    PutLittleEndian(file, 54 + imageBytes, 4);
-    file += "VARN";
-    PutLittleEndian(file, 54, 4);
-    PutLittleEndian(file, 40, 4);
-    PutLittleEndian(file, static_cast<uint32_t>(frame.width), 4);
-    PutLittleEndian(file, static_cast<uint32_t>(frame.height), 4);
-    PutLittleEndian(file, 1, 2);   // planes
-    PutLittleEndian(file, 24, 2);  // bits per pixel
-    PutLittleEndian(file, 0, 4);   // no compression
-    PutLittleEndian(file, imageBytes, 4);
-    file.append(16, '\0');
-    file.reserve(file.size() + imageBytes);
-    for (int y = frame.height - 1; y >= 0; --y) {
-        for (int x = 0; x < frame.width; ++x) {
-            const uint32_t c = frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
-                                            static_cast<size_t>(x)];
-            file += static_cast<char>(c & 0xFF);
-            file += static_cast<char>((c >> 8) & 0xFF);
-            file += static_cast<char>((c >> 16) & 0xFF);
-        }
-        file.append(padding, '\0');
-    }
+    const std::string file = EncodeBmp(frame.width, frame.height, frame.pixels.data());
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
     out.close();
