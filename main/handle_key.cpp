@@ -44,12 +44,6 @@ const char* const kSkipScenes[] = {
     "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s",
 };
 
-bool IsSwiftTuttleScene(const std::string& scenario) {
-    return scenario == "SwiftTuttle Impact at Start" || scenario == "SwiftTuttle Orbit, outgassing along the orbit";
-}
-
-bool IsJupiterScene(const std::string& scenario) { return find_substring(scenario, "Impact Jupiter") > 0; }
-
 void ToggleOnOff(std::string& gravity) { gravity = gravity == "On" ? "Off" : "On"; }
 void ToggleOneZero(int16_t& flag) { flag = flag == 0 ? 1 : 0; }
 

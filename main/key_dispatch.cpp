@@ -14,7 +14,6 @@ constexpr int kCtrlP = 16;
 constexpr int kBackquote = 96;
 
 const char* const kImpactAtStart = "SwiftTuttle Impact at Start";
-const char* const kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
 
 // Digit keys set the debris-cloud width only this early in the impact-at-start scene.
 constexpr int32_t kLastDebrisWidthStep = 20000;
@@ -151,7 +150,7 @@ bool OneByteKey(int code) {
         Sim.DebrisColumns = kDebrisColumnsByDigit[code - '0'];
         return Restart();
     }
-    if ((Sim.Scenario == kImpactAtStart || Sim.Scenario == kOrbit) && code == kBackquote) NextUniformColour();
+    if (IsSwiftTuttleScene(Sim.Scenario) && code == kBackquote) NextUniformColour();
     if (code == kEsc) end_program();
     for (const ScenarioKey& k : kScenarioKeys) {
         if (code == k.code) {

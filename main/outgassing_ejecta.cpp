@@ -19,10 +19,6 @@ constexpr int kEjectaColumns = 6300;
 constexpr int kEjectaLayers = 7;
 constexpr double kEjectaCircleRadius = 10;  // km
 
-bool IsSwiftTuttleScene(const std::string& scenario) {
-    return scenario == "SwiftTuttle Impact at Start" || scenario == "SwiftTuttle Orbit, outgassing along the orbit";
-}
-
 bool ContainsJupiter(const std::string& scenario) { return scenario.find("Jupiter") != std::string::npos; }
 
 // One empty cell of the outgassing square: a random pick decides whether it

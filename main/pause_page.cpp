@@ -13,17 +13,6 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kHelpX = 100;
 
-bool IsJupiterScene(const std::string& scenario) {
-    return scenario == "Impact Jupiter then Earth twice at 1.5 and 1.6 years later" ||
-           scenario == "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later" ||
-           scenario == "Impact Jupiter then Earth 10.2 years later" ||
-           scenario == "Impact Jupiter then Earth a year later";
-}
-
-bool IsSwiftTuttleScene(const std::string& scenario) {
-    return scenario == "SwiftTuttle Impact at Start" || scenario == "SwiftTuttle Orbit, outgassing along the orbit";
-}
-
 // One row of the help pages: nullptr where a page has no line at that row.
 struct HelpLine {
     int y;

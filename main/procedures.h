@@ -7,6 +7,9 @@
 void StartUp();           // once per run: screen, window, one-time defaults
 void RestartPoint();      // planet table, seed, constants, scenario row
 void ApplyScenarioRow();  // the scenario table
+// The scenario families, by the table: the two Swift-Tuttle scenes and the four Jupiter scenes.
+bool IsSwiftTuttleScene(const std::string& scenario);
+bool IsJupiterScene(const std::string& scenario);
 void BuildParticles();    // comet disc, Earth surface particles, counters, first key
 
 // The main loop: one simulation step and one presented frame per pass.

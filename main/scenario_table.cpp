@@ -111,6 +111,18 @@ void ApplyJupiterFamily() {
     Sim.WindowY2 = Sim.BaseWindowY2 * Sim.ZoomScale;
 }
 
+// The row named `scenario`; nullptr for a name the table does not hold.
+const ScenarioRow* RowNamed(const std::string& scenario) {
+    for (const ScenarioRow& row : kRows)
+        if (scenario == row.name) return &row;
+    return nullptr;
+}
+
+bool InFamily(const std::string& scenario, Family family) {
+    const ScenarioRow* row = RowNamed(scenario);
+    return row != nullptr && row->family == family;
+}
+
 void ApplyDemoOrRegionalFamily() {
     Sim.StartY = static_cast<float>(Sim.CentralY - 250 + 25250);
     Sim.AutoZoom = 0;
@@ -123,41 +135,43 @@ void ApplyDemoOrRegionalFamily() {
 
 }  // namespace
 
+bool IsSwiftTuttleScene(const std::string& scenario) { return InFamily(scenario, Family::SwiftTuttle); }
+bool IsJupiterScene(const std::string& scenario) { return InFamily(scenario, Family::Jupiter); }
+
 void ApplyScenarioRow() {
-    for (const ScenarioRow& row : kRows) {
-        if (Sim.Scenario != row.name) continue;
+    const ScenarioRow* found = RowNamed(Sim.Scenario);
+    if (found == nullptr) return;
+    const ScenarioRow& row = *found;
 
-        Sim.CometVX = row.cometVX;
-        Sim.CometVY = row.cometVY;
-        Sim.StartX = row.startX;
-        Sim.StartY = row.startY;
-        Sim.CometRadius = Sim.CometRadiusChoice != 0 ? Sim.CometRadiusChoice : row.radius;
-        Sim.WindowX1 = row.window[0];
-        Sim.WindowY1 = row.window[1];
-        Sim.WindowX2 = row.window[2];
-        Sim.WindowY2 = row.window[3];
-        Sim.AutoZoomStep1 = row.zoomStep[0];
-        Sim.AutoZoomStep2 = row.zoomStep[1];
-        Sim.AutoZoomStep3 = row.zoomStep[2];
-        Sim.AutoZoomStep4 = row.zoomStep[3];
-        Sim.AutoZoomStep5 = row.zoomStep5;
-        Sim.EarthTilt = row.earthTilt;
-        if (row.reemitOn != nullptr) Sim.ReemitOn = row.reemitOn;
+    Sim.CometVX = row.cometVX;
+    Sim.CometVY = row.cometVY;
+    Sim.StartX = row.startX;
+    Sim.StartY = row.startY;
+    Sim.CometRadius = Sim.CometRadiusChoice != 0 ? Sim.CometRadiusChoice : row.radius;
+    Sim.WindowX1 = row.window[0];
+    Sim.WindowY1 = row.window[1];
+    Sim.WindowX2 = row.window[2];
+    Sim.WindowY2 = row.window[3];
+    Sim.AutoZoomStep1 = row.zoomStep[0];
+    Sim.AutoZoomStep2 = row.zoomStep[1];
+    Sim.AutoZoomStep3 = row.zoomStep[2];
+    Sim.AutoZoomStep4 = row.zoomStep[3];
+    Sim.AutoZoomStep5 = row.zoomStep5;
+    Sim.EarthTilt = row.earthTilt;
+    if (row.reemitOn != nullptr) Sim.ReemitOn = row.reemitOn;
 
-        switch (row.family) {
-            case Family::Skip:
-                Sim.SunGM = 1.3275412528e11;  // km³/s² in the skip scenes
-                break;
-            case Family::SwiftTuttle:
-                ApplySwiftTuttleFamily(row);
-                break;
-            case Family::Jupiter:
-                ApplyJupiterFamily();
-                break;
-            case Family::DemoOrRegional:
-                ApplyDemoOrRegionalFamily();
-                break;
-        }
-        return;
+    switch (row.family) {
+        case Family::Skip:
+            Sim.SunGM = 1.3275412528e11;  // km³/s² in the skip scenes
+            break;
+        case Family::SwiftTuttle:
+            ApplySwiftTuttleFamily(row);
+            break;
+        case Family::Jupiter:
+            ApplyJupiterFamily();
+            break;
+        case Family::DemoOrRegional:
+            ApplyDemoOrRegionalFamily();
+            break;
     }
 }

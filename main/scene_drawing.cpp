@@ -5,22 +5,12 @@
 #include <string>
 
 #include "main/earth_disc_cache.h"
+#include "main/procedures.h"
 #include "main/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
 namespace {
-
-bool IsSwiftTuttleScene(const std::string& scenario) {
-    return scenario == "SwiftTuttle Impact at Start" || scenario == "SwiftTuttle Orbit, outgassing along the orbit";
-}
-
-bool IsJupiterScene(const std::string& scenario) {
-    return scenario == "Impact Jupiter then Earth twice at 1.5 and 1.6 years later" ||
-           scenario == "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later" ||
-           scenario == "Impact Jupiter then Earth 10.2 years later" ||
-           scenario == "Impact Jupiter then Earth a year later";
-}
 
 // Grid subscript of the nucleus: NucleusI and NucleusJ are held as floats.
 int NucleusIndex(double index) { return checked_subscript(index, 0, kGridLast).value_or(0); }

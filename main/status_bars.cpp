@@ -17,13 +17,6 @@ const char* const kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
 constexpr double kTopTextY = 3;
 constexpr double kBottomTextY = 982;
 
-bool IsJupiterLayout(const std::string& scenario) {
-    return scenario == "Impact Jupiter then Earth twice at 1.5 and 1.6 years later" ||
-           scenario == "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later" ||
-           scenario == "Impact Jupiter then Earth 10.2 years later" ||
-           scenario == "Impact Jupiter then Earth a year later";
-}
-
 Colour BottomBarColour() { return rgb_colour(215, 215, 185); }
 
 // The first n characters of a text, or all of it when it is shorter.
@@ -145,7 +138,7 @@ void TopBarTexts() {
     } else if (Sim.Scenario == kImpactAtStart) {
         SwiftTuttleTopTexts(
             Sim.Outgassing == "Yes" ? "Swift Tuttle Impact at Start, Then Outgas" : "Swift Tuttle Impact at Start", 50);
-    } else if (IsJupiterLayout(Sim.Scenario)) {
+    } else if (IsJupiterScene(Sim.Scenario)) {
         JupiterTopTexts();
     } else {
         GeneralTopTexts();
@@ -157,11 +150,11 @@ void BottomBar(float height) {
     set_colour(rgb_colour(55, 55, 55), BottomBarColour());
     draw_line(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.BarEdgeY, BottomBarColour(), LineKind::FilledBox);
     print_text_at(10, kBottomTextY, "Space Bar: Pause   Stop Program: 'Esc'");
-    if (Sim.Scenario == kImpactAtStart || Sim.Scenario == kOrbit) {
+    if (IsSwiftTuttleScene(Sim.Scenario)) {
         print_text_at(370, kBottomTextY,
                       "F1-F5: New Scenes   F6:Outgasing ON/OFf   F7:Path   F8-F12:Toggle Gravity of Planets on/off");
         print_text_at(1180, kBottomTextY, "Cursor Keys: Zoom, View.");
-    } else if (IsJupiterLayout(Sim.Scenario)) {
+    } else if (IsJupiterScene(Sim.Scenario)) {
         print_text_at(370, kBottomTextY,
                       "Cursor Keys: Zoom, View     F1-F5, Ctrl Q-Y, A, S: New Scenes      F6:Comet Radius       F7:Path    ");
     } else {

@@ -294,6 +294,13 @@ TEST(ScenarioTable, EveryRowSetsItsStartParameters) {
     }
 }
 
+TEST(ScenarioTable, FamiliesOfTheScenarioNames) {
+    for (const std::string& scenario : kAllScenarios) {
+        EXPECT_EQ(IsSwiftTuttleScene(scenario), scenario == kImpactAtStart || scenario == kOrbit) << scenario;
+        EXPECT_EQ(IsJupiterScene(scenario), scenario.rfind("Impact Jupiter", 0) == 0) << scenario;
+    }
+}
+
 TEST(ScenarioTable, SinglePrecisionStorage) {
     StartScenes({kJupiterNearMiss});
     EXPECT_EQ(static_cast<double>(Sim.StartX), -779570432.0);
