@@ -1,21 +1,44 @@
 // The headless backend: keys scripted by frame, a frame limit, error boxes answered by script, silent beeps.
+#include <algorithm>
+#include <memory>
+
 #include "platform/platform.h"
 
 namespace {
 
+// A program that polls this many times in a row without presenting a frame
+// is waiting for a key (a pause, a prompt, a dialog). Scripted keys come with
+// frames, so none would ever come: the next scripted key is pressed at once,
+// and when none is left the run ends as a window close would. A main-loop
+// pass polls once per frame, far below this.
+constexpr uint64_t kIdlePollsBeforeNextKey = 100000;
+
+struct ScriptCursor {
+    std::vector<HeadlessScript::Key> keys;  // in frame order, stable
+    size_t next = 0;
+    uint64_t idle_polls = 0;
+};
+
 // Queues the script's keys that are due once `frame` frames have been presented.
-void queue_keys_due(const HeadlessScript& script, uint64_t frame) {
-    for (const HeadlessScript::Key& key : script.keys)
-        if (key.frame == frame) push_key(key.key);
+void queue_keys_due(ScriptCursor& cursor, uint64_t frame) {
+    while (cursor.next < cursor.keys.size() && cursor.keys[cursor.next].frame <= frame)
+        push_key(cursor.keys[cursor.next++].key);
 }
 
-}  // namespace
+std::shared_ptr<ScriptCursor> make_cursor(const HeadlessScript& script) {
+    auto cursor = std::make_shared<ScriptCursor>();
+    cursor->keys = script.keys;
+    std::stable_sort(cursor->keys.begin(), cursor->keys.end(),
+                     [](const HeadlessScript::Key& a, const HeadlessScript::Key& b) { return a.frame < b.frame; });
+    return cursor;
+}
 
-PlatformHooks headless_hooks(HeadlessScript& script) {
+PlatformHooks hooks_with_cursor(HeadlessScript& script, const std::shared_ptr<ScriptCursor>& cursor) {
     PlatformHooks hooks;
     hooks.window_request = [](const WindowRequest&) {};
-    hooks.frame_presented = [&script](uint64_t frame) {
-        queue_keys_due(script, frame);
+    hooks.frame_presented = [&script, cursor](uint64_t frame) {
+        cursor->idle_polls = 0;
+        queue_keys_due(*cursor, frame);
         if (script.end_after_frames && frame >= *script.end_after_frames) request_end();
     };
     hooks.error_box = [&script](const std::string& title, const std::string& text) {
@@ -24,17 +47,30 @@ PlatformHooks headless_hooks(HeadlessScript& script) {
     };
     hooks.play_beep = [] {};
     hooks.beep_hold_seconds = 0;
-    // Keys come only with frames, and a waiting program presents none: nobody
-    // is left to press a key, so the run ends as if the window were closed.
+    // The end prompt presents nothing while it waits and nobody is left to
+    // press a key, so the run ends as if the window were closed.
     hooks.key_wait = [] { request_end(); };
+    hooks.key_queue_empty = [cursor] {
+        if (++cursor->idle_polls < kIdlePollsBeforeNextKey) return;
+        cursor->idle_polls = 0;
+        if (cursor->next < cursor->keys.size())
+            push_key(cursor->keys[cursor->next++].key);
+        else
+            request_end();
+    };
     hooks.desktop_width = script.desktop_width;
     hooks.desktop_height = script.desktop_height;
     return hooks;
 }
 
+}  // namespace
+
+PlatformHooks headless_hooks(HeadlessScript& script) { return hooks_with_cursor(script, make_cursor(script)); }
+
 void run_headless(HeadlessScript& script, const std::function<void()>& body) {
-    platform_reset(headless_hooks(script));
-    queue_keys_due(script, 0);
+    std::shared_ptr<ScriptCursor> cursor = make_cursor(script);
+    platform_reset(hooks_with_cursor(script, cursor));
+    queue_keys_due(*cursor, 0);
     if (script.end_after_frames && *script.end_after_frames == 0) request_end();
     run_program(body);
 }

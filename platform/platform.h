@@ -279,6 +279,8 @@ struct PlatformHooks {
     // it may queue a key or end the run (the headless backend ends it, as nothing
     // else could type). Without it end_program simply waits.
     std::function<void()> key_wait;
+    // Called on the program thread each time read_key finds the queue empty.
+    std::function<void()> key_queue_empty;
     int desktop_width = 1920;
     int desktop_height = 1080;
 };

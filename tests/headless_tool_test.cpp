@@ -129,3 +129,18 @@ TEST(HeadlessTool, BadArgumentsGiveUsageAndExitCode2) {
 }
 
 }  // namespace
+
+// A run left waiting on the pause page presents no frames, so neither the
+// frame limit nor a frame-scripted key could ever come: the script's next key
+// is pressed at once, and without one the run ends.
+TEST(HeadlessTool, RunWaitingForAKeyTakesTheNextScriptedKeyOrEnds) {
+    const RunResult paused = RunTool("--key 2:F3 --key 10:Space --frames 1000 --dump");
+    EXPECT_EQ(paused.exitCode, 0);
+    EXPECT_EQ(Value(Lines(paused.out), "StepCount"), "7");
+
+    // Space then Space again: the second, due at a frame that never comes
+    // while paused, resumes the scene, which then runs to the frame limit.
+    const RunResult resumed = RunTool("--key 2:F3 --key 10:Space --key 500:Space --frames 40 --dump");
+    EXPECT_EQ(resumed.exitCode, 0);
+    EXPECT_GT(std::stoi(Value(Lines(resumed.out), "StepCount")), 7);
+}

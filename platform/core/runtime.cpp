@@ -301,6 +301,7 @@ std::string read_key() {
     check_end();
     if (g_automatic.load(std::memory_order_relaxed)) snapshot_if_due();
     if (std::optional<std::string> key = pop_key()) return *key;
+    if (g_hooks.key_queue_empty) g_hooks.key_queue_empty();
     std::this_thread::yield();
     return "";
 }
