@@ -1,6 +1,8 @@
 // The view port and the world window of the screen, the mapping between them, and clearing.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/core/core_state.h"
 #include "platform/core/raster.h"
@@ -73,11 +75,28 @@ PixelMapping pixel_mapping(const Image& image) {
     return m;
 }
 
+namespace {
+
+// A plain fill of unknown length stays one 4-byte store at a time; blocks of
+// a fixed count become wide stores. Clearing the screen is most of a frame.
+void fill_pixels(uint32_t* first, size_t count, Colour colour) {
+    constexpr size_t kBlock = 16;
+    size_t done = 0;
+    for (; done + kBlock <= count; done += kBlock) std::fill_n(first + done, kBlock, colour);
+    std::fill(first + done, first + count, colour);
+}
+
+}  // namespace
+
 void fill_rect(Image& image, const PixelRect& r, Colour colour) {
-    for (int y = r.y1; y <= r.y2; ++y) {
-        uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
-        std::fill(row + r.x1, row + r.x2 + 1, colour);
+    const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
+    uint32_t* const top = image.pixels.data() + static_cast<size_t>(r.y1) * image.width + r.x1;
+    if (width == static_cast<size_t>(image.width)) {
+        // Whole rows lie end to end: one fill.
+        fill_pixels(top, width * static_cast<size_t>(r.y2 - r.y1 + 1), colour);
+        return;
     }
+    for (int y = r.y1; y <= r.y2; ++y) fill_pixels(top + static_cast<size_t>(y - r.y1) * image.width, width, colour);
 }
 
 bool clip_rect(double x1, double y1, double x2, double y2, const PixelRect& bounds, PixelRect& out) {
