@@ -1,5 +1,4 @@
 // Velocity increment of one comet particle per step: the entry every scene passes and the skip-scene physics.
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +7,7 @@
 
 #include "main/state.h"
 #include "physics/physics.h"
+#include "physics/solar_distance.h"
 #include "platform/platform.h"
 
 namespace {
@@ -56,54 +56,6 @@ constexpr int kEjectaLayers = 7;
 // stays inside the cap bound of 6 times it.
 constexpr double kRelaunchCapFactor = 1.0;
 
-// Distance from the squares of the offsets, summed in extended precision and
-// rooted in 64 bits.
-double Distance(double dx, double dy) {
-    const long double sum = static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy;
-    return std::sqrt(static_cast<double>(sum));
-}
-
-// Size of the pull of a body of parameter gm (m³/s²) at distance d (km), km/s².
-float GravityAt(double gm, float d) {
-    const long double d2 = static_cast<long double>(d) * d;
-    return static_cast<float>(gm / d2 / 1.0e9L);
-}
-
-// The extended-precision forms above cost x87 round trips on every particle.
-// The same formulas in 64 bits differ from them by a few units in the last
-// place of a double, which changes the single-precision result only when the
-// value lies that close to a midpoint between two floats. So the 64-bit value
-// is used wherever it lies clearly away from such a midpoint, and the
-// extended form decides the rest: the result is always the extended one.
-bool RoundsToSingleLikeExtended(double v) {
-    constexpr uint64_t kExponentMask = 0x7FF0000000000000u;
-    constexpr uint64_t kSmallest = static_cast<uint64_t>(1023 - 125) << 52;  // well inside normal floats
-    constexpr uint64_t kLargest = static_cast<uint64_t>(1023 + 126) << 52;
-    constexpr uint32_t kDroppedBits = 0x1FFFFFFF;  // the 29 mantissa bits a float drops
-    constexpr uint32_t kMidpoint = 0x10000000;
-    constexpr uint32_t kMargin = 64;  // units of the double's last place
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    const uint64_t exponent = bits & kExponentMask;
-    if (exponent < kSmallest || exponent > kLargest) return false;
-    const uint32_t dropped = static_cast<uint32_t>(bits) & kDroppedBits;
-    const uint32_t fromMidpoint = dropped > kMidpoint ? dropped - kMidpoint : kMidpoint - dropped;
-    return fromMidpoint > kMargin;
-}
-
-float SingleDistance(double dx, double dy) {
-    const double fast = std::sqrt(dx * dx + dy * dy);
-    if (RoundsToSingleLikeExtended(fast)) [[likely]] return static_cast<float>(fast);
-    return static_cast<float>(Distance(dx, dy));
-}
-
-// gmPerGigametre is gm / 1000³, so that the fast form divides only once.
-float SingleGravityAt(double gm, double gmPerGigametre, float d) {
-    const double d2 = static_cast<double>(d) * d;  // exact: a float squared fits a double
-    const double fast = gmPerGigametre / d2;
-    if (RoundsToSingleLikeExtended(fast)) [[likely]] return static_cast<float>(fast);
-    return GravityAt(gm, d);
-}
-
 // The nucleus moves once per pass while every call measures it, so the last
 // measurement is kept with the positions it came from.
 struct NucleusMeasurement {
@@ -116,7 +68,7 @@ NucleusMeasurement gLastNucleus;
 double NucleusDistance(double x, double y) {
     NucleusMeasurement& m = gLastNucleus;
     if (!(m.valid && x == m.x && y == m.y && Sim.CentralX == m.centreX && Sim.CentralY == m.centreY)) {
-        m = {x, y, Sim.CentralX, Sim.CentralY, Distance(x - Sim.CentralX, y - Sim.CentralY), true};
+        m = {x, y, Sim.CentralX, Sim.CentralY, ExtendedDistance(x - Sim.CentralX, y - Sim.CentralY), true};
     }
     return m.distance;
 }
@@ -194,7 +146,7 @@ void Relaunch(float& ax, float& ay, int i, int j, int ni, int nj, double x) {
 
     const double vnx = Sim.ParticleVX[ni][nj];
     const double vny = Sim.ParticleVY[ni][nj];
-    const float sn = static_cast<float>(Distance(vnx, vny));
+    const float sn = static_cast<float>(ExtendedDistance(vnx, vny));
 
     random_number();
     const float centredX = random_number();
@@ -217,7 +169,7 @@ void Relaunch(float& ax, float& ay, int i, int j, int ni, int nj, double x) {
     Sim.ParticleVX[i][j] = vx;
     Sim.ParticleVY[i][j] = vy;
 
-    if (vx > 0 || vy > 0) Sim.ParticleColour[i][j] = SpeedColour(static_cast<float>(Distance(vx, vy)));
+    if (vx > 0 || vy > 0) Sim.ParticleColour[i][j] = SpeedColour(static_cast<float>(ExtendedDistance(vx, vy)));
     ax = 0;
     ay = 0;
 
@@ -245,12 +197,11 @@ void SkipSceneAcceleration(float& ax, float& ay, int i, int j) {
 
     const double x = Sim.ParticleX[i][j];
     const double y = Sim.ParticleY[i][j];
-    const float d = SingleDistance(x - Sim.CentralX, y - Sim.CentralY);
+    const float d = DistanceAsFloat(x - Sim.CentralX, y - Sim.CentralY);
     const float limit = static_cast<float>(2 * Sim.CometRadius + Sim.CentralRadius);
-    const double gmPerGigametre = Sim.CentralGM / 1.0e9;
 
     if (d > static_cast<float>(Sim.CentralRadius)) {
-        const float accPerKm = SingleGravityAt(Sim.CentralGM, gmPerGigametre, d) / d;  // a 32-bit quotient
+        const float accPerKm = GravityAsFloat(Sim.CentralGM, d) / d;  // a 32-bit quotient
         ax = static_cast<float>(Sim.AccelStep * accPerKm * (Sim.CentralX - x));
         ay = static_cast<float>(Sim.AccelStep * accPerKm * (Sim.CentralY - y));
         return;
@@ -260,7 +211,7 @@ void SkipSceneAcceleration(float& ax, float& ay, int i, int j) {
         double& state = Sim.ParticleState[i][j];
         state = state - 0.2;
         if (d > 0) {
-            const float accPerKm = SingleGravityAt(Sim.CentralGM, gmPerGigametre, d) / d;
+            const float accPerKm = GravityAsFloat(Sim.CentralGM, d) / d;
             ax = static_cast<float>(accPerKm * (Sim.CentralX - x));
             ay = static_cast<float>(accPerKm * (Sim.CentralY - y));
         } else {

@@ -1,10 +1,9 @@
-// Distance and inverse-square helpers of the solar-system physics, with their rounding points.
+// Distance and inverse-square helpers of the particle physics, with their rounding points.
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 // The squares are summed in extended precision, the sum is rounded to 64 bits
 // and its root taken in 64 bits: the orbits depend on these rounding points.
@@ -21,37 +20,39 @@ inline long double ExtendedGravity(double gm, double d) {
     return static_cast<long double>(gm) / (dl * dl) / 1.0e9L;
 }
 
-// The float nearest to `approx`, when `approx` lies within a relative 2^-49 of
-// a value whose float rounding is wanted and no float rounding boundary lies
-// that close: then both round alike. False when it cannot tell.
-inline bool SameFloatRounding(double approx, float& out) {
-    const float f = static_cast<float>(approx);
-    if (!(f > std::numeric_limits<float>::min() && f < std::numeric_limits<float>::max())) return false;
-    const uint32_t bits = std::bit_cast<uint32_t>(f);
-    const double below = std::bit_cast<float>(bits - 1);
-    const double above = std::bit_cast<float>(bits + 1);
-    const double margin = approx * 0x1p-49;
-    // Midpoints of two neighbouring floats are exact in double.
-    if (approx - (f + below) / 2 > margin && (f + above) / 2 - approx > margin) {
-        out = f;
-        return true;
-    }
-    return false;
+// The extended-precision forms above cost x87 round trips. The same formulas
+// in 64 bits differ from them by a few units in the last place of a double,
+// which changes the single-precision result only when the value lies that
+// close to a midpoint between two floats. True when `v` lies clearly away from
+// such a midpoint (and well inside the normal floats): then the 64-bit value
+// and the extended one round to the same float.
+inline bool RoundsToFloatLikeExtended(double v) {
+    constexpr uint64_t kExponentMask = 0x7FF0000000000000u;
+    constexpr uint64_t kSmallest = static_cast<uint64_t>(1023 - 125) << 52;
+    constexpr uint64_t kLargest = static_cast<uint64_t>(1023 + 126) << 52;
+    constexpr uint32_t kDroppedBits = 0x1FFFFFFF;  // the 29 mantissa bits a float drops
+    constexpr uint32_t kMidpoint = 0x10000000;
+    constexpr uint32_t kMargin = 64;  // units of the double's last place
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    const uint64_t exponent = bits & kExponentMask;
+    if (exponent < kSmallest || exponent > kLargest) return false;
+    const uint32_t dropped = static_cast<uint32_t>(bits) & kDroppedBits;
+    const uint32_t fromMidpoint = dropped > kMidpoint ? dropped - kMidpoint : kMidpoint - dropped;
+    return fromMidpoint > kMargin;
 }
 
 // float(ExtendedDistance(dx, dy)), bit for bit. The particle loops run this per
-// particle: the 64-bit sum is within 2^-51 of the extended one, and only a
-// result next to a float rounding boundary needs the extended sum.
+// particle; only a result next to a float rounding boundary needs the extended sum.
 inline float DistanceAsFloat(double dx, double dy) {
-    float d;
-    if (SameFloatRounding(std::sqrt(dx * dx + dy * dy), d)) return d;
+    const double fast = std::sqrt(dx * dx + dy * dy);
+    if (RoundsToFloatLikeExtended(fast)) [[likely]] return static_cast<float>(fast);
     return static_cast<float>(ExtendedDistance(dx, dy));
 }
 
 // float(ExtendedGravity(gm, d)), bit for bit, by the same reasoning: d² is
-// exact in 64 bits, so the 64-bit quotient is within 2^-51 of the extended one.
+// exact in 64 bits, so the 64-bit quotient is within a few units of the extended one.
 inline float GravityAsFloat(double gm, float d) {
-    float a;
-    if (SameFloatRounding(gm / 1.0e9 / (static_cast<double>(d) * d), a)) return a;
+    const double fast = gm / 1.0e9 / (static_cast<double>(d) * d);
+    if (RoundsToFloatLikeExtended(fast)) [[likely]] return static_cast<float>(fast);
     return static_cast<float>(ExtendedGravity(gm, d));
 }
