@@ -90,7 +90,6 @@ void JupiterBranch(float& ax, float& ay) {
         return;
     }
     s.EarthPlanetDist = ExtendedDistance(x - s.EarthPlanetX, y - s.EarthPlanetY);
-    s.MarsDist = ExtendedDistance(x - s.MarsX, y - s.MarsY);
     s.JupiterDist = ExtendedDistance(x - s.JupiterX, y - s.JupiterY);
     if (nucleus) RecordNucleusEarthDistance();
 
@@ -107,10 +106,15 @@ void JupiterBranch(float& ax, float& ay) {
     }
     if (nucleus && s.EarthNear == "Yes" && s.EarthPlanetDist > encounterRange) s.EarthNear = "No";
 
-    // Mars pulls only far out on its orbit, and never the grid's middle row and column.
-    if (s.MarsDist < 15000000 && std::fabs(s.MarsX) > 170000000 && i != 150 && j != 150) {
-        AddBodyPull(s.MarsGM, s.MarsDist, s.MarsAcc, s.MarsX, s.MarsY, x, y, ax, ay);
-        if (s.MarsDist < 2 * s.MarsRadius) StopParticle(i, j, ax, ay);
+    // Mars pulls only far out on its orbit, and never the grid's middle row and
+    // column. Its distance is a working field that nothing else reads, so it is
+    // measured only where Mars can pull.
+    if (std::fabs(s.MarsX) > 170000000 && i != 150 && j != 150) {
+        s.MarsDist = ExtendedDistance(x - s.MarsX, y - s.MarsY);
+        if (s.MarsDist < 15000000) {
+            AddBodyPull(s.MarsGM, s.MarsDist, s.MarsAcc, s.MarsX, s.MarsY, x, y, ax, ay);
+            if (s.MarsDist < 2 * s.MarsRadius) StopParticle(i, j, ax, ay);
+        }
     }
 
     AddBodyPull(s.JupiterGM, s.JupiterDist, s.JupiterAcc, s.JupiterX, s.JupiterY, x, y, ax, ay);
@@ -169,13 +173,12 @@ void SwiftTuttleBranch(float& ax, float& ay) {
     const bool middleLine = i == 150 || j == 150;
 
     const float d = DistanceAsFloat(x, y);
-    s.EarthPlanetDist = ExtendedDistance(x - s.EarthPlanetX, y - s.EarthPlanetZ / 10);
-    s.MarsDist = ExtendedDistance(x - s.MarsX, y - s.MarsZ / 10);
-    s.JupiterDist = ExtendedDistance(x - s.JupiterX, y - s.JupiterZ / 10);
-    s.SaturnDist = ExtendedDistance(x - s.SaturnX, y - s.SaturnZ / 10);
-    s.UranusDist = ExtendedDistance(x - s.UranusX, y - s.UranusZ / 10);
-    s.NeptuneDist = ExtendedDistance(x - s.NeptuneX, y - s.NeptuneZ / 10);
-    if (i == 150 && j == 150) RecordNucleusEarthDistance();
+    // The planet distances are working fields that nothing else reads: each is
+    // measured only where it is used, the Earth's for the nucleus's record too.
+    if (i == 150 && j == 150) {
+        s.EarthPlanetDist = ExtendedDistance(x - s.EarthPlanetX, y - s.EarthPlanetZ / 10);
+        RecordNucleusEarthDistance();
+    }
 
     if (d < 35000000.0f && !middleLine && s.StepCount > 5) {
         StopParticle(i, j, ax, ay);
@@ -186,11 +189,13 @@ void SwiftTuttleBranch(float& ax, float& ay) {
     if (middleLine) return;
 
     for (const OrbitPlanet& p : kOrbitPlanets) {
-        const double dist = s.*p.dist;
-        if (!(dist < p.reach) || !(std::fabs(s.*p.x) > p.minOrbitX) || s.*p.gravity != "On") continue;
+        if (!(std::fabs(s.*p.x) > p.minOrbitX) || s.*p.gravity != "On") continue;
         if (p.gravity == &SimulationState::EarthGravity && s.StepCount <= 100) continue;
         const double bx = s.*p.x;
         const double by = s.*p.z / 10;
+        const double dist = ExtendedDistance(x - bx, y - by);
+        s.*p.dist = dist;
+        if (!(dist < p.reach)) continue;
         AddBodyPull(s.*p.gm, dist, s.*p.acc, bx, by, x, y, ax, ay);
         if (dist < p.colourWithin) s.ParticleColour[i][j] = rgb_colour(p.red, p.green, p.blue);
         if (dist < 1.4 * (s.*p.radius)) {
