@@ -189,11 +189,16 @@ void SwiftTuttleBranch(float& ax, float& ay) {
     if (middleLine) return;
 
     for (const OrbitPlanet& p : kOrbitPlanets) {
-        if (!(std::fabs(s.*p.x) > p.minOrbitX) || s.*p.gravity != "On") continue;
+        if (!(std::fabs(s.*p.x) > p.minOrbitX) || s.*p.gravity != std::string_view("On")) continue;
         if (p.gravity == &SimulationState::EarthGravity && s.StepCount <= 100) continue;
         const double bx = s.*p.x;
         const double by = s.*p.z / 10;
-        const double dist = ExtendedDistance(x - bx, y - by);
+        // Most particles lie far beyond the planet's reach: the 64-bit sum of
+        // squares, within a few units of the extended one, tells so without it.
+        const double dx = x - bx;
+        const double dy = y - by;
+        if (dx * dx + dy * dy > p.reach * p.reach * (1 + 0x1p-40)) continue;
+        const double dist = ExtendedDistance(dx, dy);
         s.*p.dist = dist;
         if (!(dist < p.reach)) continue;
         AddBodyPull(s.*p.gm, dist, s.*p.acc, bx, by, x, y, ax, ay);
