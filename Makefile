@@ -22,21 +22,21 @@ run: build
 	cd run && ../$(BUILD_DIR)/quellar
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) test-asan test-tsan
 
 test-fast: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLAR_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) -L sanitized
+	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLAR_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS) --target platform_runtime_test
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+	cd build-tsan && ctest --output-on-failure --no-tests=error -j $(JOBS) -L threads
 
 bench: build
 	$(BUILD_DIR)/quellar-bench
