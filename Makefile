@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-fast test-asan test-tsan bench clean
+.PHONY: all deps build run test test-fast test-asan test-tsan test-compilers bench clean
 
 all: build
 
@@ -23,7 +23,7 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	$(MAKE) test-asan test-tsan
+	$(MAKE) test-compilers test-asan test-tsan
 
 test-fast: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -32,6 +32,13 @@ test-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLAR_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# A second compiler must compute exactly what the first does: every scenario's
+# dump and screenshot from a clang build are compared with the GCC build's.
+test-compilers: build
+	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-19
+	cmake --build build-clang -j $(JOBS) --target quellar-headless
+	tools/compare_builds.sh $(BUILD_DIR)/quellar-headless build-clang/quellar-headless build-clang/compare
 
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLAR_SANITIZE=thread
@@ -42,4 +49,4 @@ bench: build
 	$(BUILD_DIR)/quellar-bench
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-clang

@@ -1,6 +1,7 @@
 // The headless backend: keys scripted by frame, a frame limit, error boxes answered by script, silent beeps.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -28,8 +29,13 @@ void queue_keys_due(ScriptCursor& cursor, uint64_t frame) {
 std::shared_ptr<ScriptCursor> make_cursor(const HeadlessScript& script) {
     auto cursor = std::make_shared<ScriptCursor>();
     cursor->keys = script.keys;
-    std::stable_sort(cursor->keys.begin(), cursor->keys.end(),
-                     [](const HeadlessScript::Key& a, const HeadlessScript::Key& b) { return a.frame < b.frame; });
+    // Keys due at the same frame keep the script's order: the script's index breaks the tie.
+    std::vector<size_t> order(cursor->keys.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&script](size_t a, size_t b) {
+        return script.keys[a].frame != script.keys[b].frame ? script.keys[a].frame < script.keys[b].frame : a < b;
+    });
+    for (size_t k = 0; k < order.size(); ++k) cursor->keys[k] = script.keys[order[k]];
     return cursor;
 }
 

@@ -308,6 +308,40 @@ TEST(IntegrateParticles, EvenStepsRunTheFirstIndexOutsideOddStepsTheSecond) {
     }));
 }
 
+// The pass plots each particle at its position rounded to 32 bits. An
+// optimiser that packs the two roundings into one vector store can drop them
+// (GCC's basic-block vectoriser does): far from the origin a 32-bit
+// coordinate is tens of km off the 64-bit one, a different pixel here.
+TEST(IntegrateParticles, PlotsEachParticleAtItsPositionRoundedTo32Bits) {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
+        ClearGrid();
+        const double x0 = 1.0e9 + 0.3, y0 = -1.0e9 - 0.7;  // 32-bit spacing here: 64 km
+        Sim.ParticleState[10][10] = 1;
+        Sim.ParticleX[10][10] = x0;
+        Sim.ParticleY[10][10] = y0;
+        Sim.ParticleVX[10][10] = 0.1234567;
+        Sim.ParticleVY[10][10] = -0.7654321;
+        const Colour colour = rgb_colour(255, 255, 255);
+        Sim.ParticleColour[10][10] = colour;
+        set_window_coordinates(x0 - 500, y0 - 281, x0 + 500, y0 + 281);
+        Sim.StepCount = 2;
+        clear_screen();
+        IntegrateParticles();
+        const std::vector<Colour> plotted = ScreenPixels();
+
+        const double x = Sim.ParticleX[10][10], y = Sim.ParticleY[10][10];
+        clear_screen();
+        set_pixel(static_cast<float>(x), static_cast<float>(y), colour);
+        const std::vector<Colour> rounded = ScreenPixels();
+        clear_screen();
+        set_pixel(x, y, colour);
+        const std::vector<Colour> unrounded = ScreenPixels();
+
+        ASSERT_NE(rounded, unrounded);  // the case tells the two apart
+        EXPECT_EQ(plotted, rounded);
+    }));
+}
+
 TEST(IntegrateParticles, MovesStatesFrom1To3Point5AndCutsFarParticles) {
     ExpectNoErrorBox(WithScene(kOvertaking, [] {
         ClearGrid();

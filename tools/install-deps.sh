@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config googletest libgtest-dev freeglut3-dev libglew-dev libglu1-mesa-dev
+packages=(cmake g++ clang-19 make pkg-config googletest libgtest-dev freeglut3-dev libglew-dev libglu1-mesa-dev
           libgl1-mesa-dev libopenal-dev console-data xvfb x11-utils xdotool)
 missing=()
 for p in "${packages[@]}"; do
