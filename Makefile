@@ -16,10 +16,16 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The program runs in a working folder of its own, with the default image
-# folder "D:/Halvoria/" ready inside it.
-run: build
+# folder "D:/Halvoria/" and the world outline file ready inside it.
+run: build run/WorldOutlineData.dat
 	@mkdir -p run/D:/Halvoria
 	cd run && ../$(BUILD_DIR)/quellar
+
+# The shipped outline replaces the working folder's copy only when it is the newer one, so an
+# outline of one's own put there stays until the shipped file changes.
+run/WorldOutlineData.dat: data/WorldOutlineData.dat
+	@mkdir -p run
+	cp $< $@
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
