@@ -19,7 +19,8 @@
 #include <string>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "image_saving/image_saving.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {

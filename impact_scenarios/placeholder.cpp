@@ -1,35 +1,21 @@
 // Interim entry points of the demonstration and the regional scenarios: the scene's name and its keys.
+#include <optional>
 #include <string>
 
 #include "impact_scenarios/impact_scenarios.h"
-#include "main/procedures.h"
-#include "main/state.h"
+#include "main/key_commands.h"
 #include "platform/platform.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 
 namespace {
 
 // The main loop's scenario keys that the demonstration hands back with the
 // scenario already chosen (Ctrl+A restarts the demonstration inside it).
-const char* DemoScenarioForKey(int code) {
-    switch (code) {
-        case 17: return "SwiftTuttle Impact at Start";
-        case 23: return "SwiftTuttle Orbit, outgassing along the orbit";
-        case 5: return "Impact Jupiter then Earth twice at 1.5 and 1.6 years later";
-        case 18: return "Impact Jupiter then Earth a year later";
-        case 20: return "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later";
-        case 25: return "Impact Jupiter then Earth 10.2 years later";
-        case 4: return "Saginaw 1";
-        case 6: return "Saginaw 2";
-        case 19: return "Carolina Bays";
-        default: return nullptr;
-    }
-}
-
-bool IsRegionalScenarioKey(int code) {
-    switch (code) {
-        case 1: case 4: case 5: case 6: case 17: case 18: case 19: case 20: case 23: case 25: return true;
-        default: return false;
-    }
+std::optional<ScenarioId> DemoScenarioForKey(int code) {
+    const std::optional<ScenarioId> chosen = ScenarioForCtrlKey(code);
+    if (chosen == ScenarioId::Demonstration) return std::nullopt;
+    return chosen;
 }
 
 void SetEntryWindow() {
@@ -40,20 +26,6 @@ void SetEntryWindow() {
 }
 
 void SetCometRadius() { Sim.CometRadius = Sim.CometRadiusChoice != 0 ? Sim.CometRadiusChoice : 30; }
-
-// An extended key goes to the shared key commands; a scenario they choose is
-// handed back as "StartOver".
-void PassExtendedKey(const std::string& key) {
-    float code = static_cast<float>(char_code_at(key, 2));
-    Sim.PendingKey = key;
-    HandleKey(code, Sim.Scenario, Sim.PendingKey);
-    if (Sim.PendingKey == "StartOver") {
-        Sim.ShowPaths = 1;
-        Sim.PathMode = 1;
-    } else {
-        Sim.PendingKey = "";
-    }
-}
 
 // Shows the scenario's name, one frame per poll, until a key ends the visit.
 // Returns the one-byte key that the caller's rules handle, or "" when the
@@ -66,7 +38,8 @@ std::string WaitForKey() {
         const std::string key = read_key();
         if (key.empty()) continue;
         if (key.size() > 1) {
-            PassExtendedKey(key);
+            std::string keyString = key;
+            PassKeyToHandleKey(keyString);
             return "";
         }
         if (char_code(key) == 27) end_program();
@@ -87,9 +60,8 @@ void ImpactProbabilityDemo() {
 
     const std::string key = WaitForKey();
     if (key.empty()) return;
-    const char* scenario = DemoScenarioForKey(char_code(key));
-    if (scenario != nullptr) {
-        Sim.Scenario = scenario;
+    if (const std::optional<ScenarioId> scenario = DemoScenarioForKey(char_code(key))) {
+        Sim.Scenario = ScenarioName(*scenario);
         Sim.PendingKey = key;
     }
 }
@@ -123,7 +95,7 @@ void RegionalImpactScenario() {
 
     const std::string key = WaitForKey();
     if (key.empty()) return;
-    if (IsRegionalScenarioKey(char_code(key))) {
+    if (ScenarioForCtrlKey(char_code(key))) {
         SetEntryWindow();
         Sim.AlternateView = "No";
         Sim.PendingKey = key;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "main/view_key.h"
 #include "platform/platform.h"
 

@@ -1,17 +1,17 @@
 // The extended keys shared by every scene: options, comet radius, skip-scene choice, paths, view pan and zoom.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {
 
 // Extended key codes (the second byte of a two-byte key).
 enum KeyCode : int {
-    kF1 = 59,
-    kF5 = 63,
     kF6 = 64,
     kF7 = 65,
     kF8 = 66,
@@ -36,13 +36,7 @@ constexpr int32_t kLastSceneChoiceStep = 20000;
 constexpr double kNarrowestWindow = 1;     // km
 constexpr double kWidestWindow = 1e12;     // km
 
-const char* const kSkipScenes[] = {
-    "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s",
-    "From Above at 45 degrees - Relative Speed 40 km/s",
-    "Overtaking Earth from behind at 10 km/s",
-    "Crossing from Sun 100km comet - Relative Speed 40 km/s",
-    "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s",
-};
+bool InFamily(const std::string& scenario, ScenarioFamily family) { return FamilyNamed(scenario) == family; }
 
 void ToggleOnOff(std::string& gravity) { gravity = gravity == "On" ? "Off" : "On"; }
 void ToggleOneZero(int16_t& flag) { flag = flag == 0 ? 1 : 0; }
@@ -142,9 +136,9 @@ struct Window {
 };
 
 Window HomeWindow(const std::string& scenario) {
-    if (IsJupiterScene(scenario)) return {-4.8e9, -2.7e9, 4.8e9, 2.7e9};
-    if (scenario == "Demonstration of impact probabilities") return {-60500, -69300, 206000, 74580};
-    if (IsSwiftTuttleScene(scenario)) return {-9e8, -2.29e9, 9e9, 4.29e9};
+    if (InFamily(scenario, ScenarioFamily::Jupiter)) return {-4.8e9, -2.7e9, 4.8e9, 2.7e9};
+    if (InFamily(scenario, ScenarioFamily::Demonstration)) return {-60500, -69300, 206000, 74580};
+    if (InFamily(scenario, ScenarioFamily::SwiftTuttle)) return {-9e8, -2.29e9, 9e9, 4.29e9};
     return {1440, -4500, 28800, 10890};
 }
 
@@ -153,7 +147,7 @@ Window HomeWindow(const std::string& scenario) {
 // Jupiter scenes have a window of their own.
 Window EndWindow(const std::string& scenario) {
     Window w{-43740, -132000, 445477, 143198};
-    if (IsSwiftTuttleScene(scenario)) {
+    if (InFamily(scenario, ScenarioFamily::SwiftTuttle)) {
         if (Sim.AlternateView == "No") {
             const double xn = Sim.ParticleX[150][150];
             const double yn = Sim.ParticleY[150][150];
@@ -164,7 +158,7 @@ Window EndWindow(const std::string& scenario) {
             Sim.AlternateView = "No";
         }
     }
-    if (IsJupiterScene(scenario)) w = {-9.6e8, -5.4e8, 9.6e8, 5.4e8};
+    if (InFamily(scenario, ScenarioFamily::Jupiter)) w = {-9.6e8, -5.4e8, 9.6e8, 5.4e8};
     return w;
 }
 
@@ -208,7 +202,7 @@ void ViewKey(int code, const std::string& scenario) {
 
 void HandleKey(float& keyCode, std::string& scenario, std::string& keyString) {
     const int code = keyCode == std::floor(keyCode) && std::fabs(keyCode) < 1000 ? static_cast<int>(keyCode) : -1;
-    const bool swiftTuttle = IsSwiftTuttleScene(scenario);
+    const bool swiftTuttle = InFamily(scenario, ScenarioFamily::SwiftTuttle);
 
     if (swiftTuttle) {
         SwiftTuttleOption(code);
@@ -216,8 +210,9 @@ void HandleKey(float& keyCode, std::string& scenario, std::string& keyString) {
         SceneOption(code);
     }
 
-    if (code >= kF1 && code <= kF5 && (!swiftTuttle || Sim.StepCount < kLastSceneChoiceStep)) {
-        scenario = kSkipScenes[code - kF1];
+    const std::optional<ScenarioId> chosen = ScenarioForFunctionKey(code);
+    if (chosen && (!swiftTuttle || Sim.StepCount < kLastSceneChoiceStep)) {
+        scenario = ScenarioName(*chosen);
         keyString = "StartOver";
         return;
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -108,6 +108,7 @@ inline bool IsMoving(double state) { return state >= 1 && state <= 3.5; }
 }  // namespace
 
 void IntegrateParticles() {
+    BeginParticlePass();
     PassSettings pass{Sim.TimeStep, Sim.UniformColourName != "No", Sim.UniformColour, {}, 0};
     // Even steps hold the first index fixed in the outer loop, odd steps the
     // second: the physics changes shared state as it goes, so the visiting

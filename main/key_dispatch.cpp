@@ -1,9 +1,11 @@
 // The main loop's key step: extended keys to HandleKey, then the one-byte keys, image saving and the screen sizes.
+#include <optional>
 #include <string>
 
 #include "image_saving/image_saving.h"
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,32 +15,11 @@ constexpr int kSpace = 32;
 constexpr int kCtrlP = 16;
 constexpr int kBackquote = 96;
 
-const char* const kImpactAtStart = "SwiftTuttle Impact at Start";
-
 // Digit keys set the debris-cloud width only this early in the impact-at-start scene.
 constexpr int32_t kLastDebrisWidthStep = 20000;
 
 // Width of the impact-at-start debris cloud for the digit keys 0 to 9.
 constexpr double kDebrisColumnsByDigit[10] = {16.67, 33.34, 66.67, 100, 133.34, 166.67, 200, 233.34, 266.676, 300};
-
-struct ScenarioKey {
-    int code;
-    const char* scenario;
-};
-
-// The one-byte scenario keys; F1 to F5 choose the skip scenes in HandleKey.
-constexpr ScenarioKey kScenarioKeys[] = {
-    {17, "SwiftTuttle Impact at Start"},
-    {23, "SwiftTuttle Orbit, outgassing along the orbit"},
-    {5, "Impact Jupiter then Earth twice at 1.5 and 1.6 years later"},
-    {18, "Impact Jupiter then Earth a year later"},
-    {20, "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later"},
-    {25, "Impact Jupiter then Earth 10.2 years later"},
-    {1, "Demonstration of impact probabilities"},
-    {4, "Saginaw 1"},
-    {6, "Saginaw 2"},
-    {19, "Carolina Bays"},
-};
 
 struct ScreenSize {
     int width, height;
@@ -146,17 +127,16 @@ bool Restart() {
 
 // The one-byte keys; true when the restart point is to be entered.
 bool OneByteKey(int code) {
-    if (Sim.Scenario == kImpactAtStart && Sim.StepCount < kLastDebrisWidthStep && code >= '0' && code <= '9') {
+    if (IsCurrentScenario(ScenarioId::ImpactAtStart) && Sim.StepCount < kLastDebrisWidthStep && code >= '0' && code <= '9') {
         Sim.DebrisColumns = kDebrisColumnsByDigit[code - '0'];
         return Restart();
     }
-    if (IsSwiftTuttleScene(Sim.Scenario) && code == kBackquote) NextUniformColour();
+    if (IsCurrentFamily(ScenarioFamily::SwiftTuttle) && code == kBackquote) NextUniformColour();
     if (code == kEsc) end_program();
-    for (const ScenarioKey& k : kScenarioKeys) {
-        if (code == k.code) {
-            Sim.Scenario = k.scenario;
-            return Restart();
-        }
+    // The one-byte scenario keys; F1 to F5 choose the skip scenes in HandleKey.
+    if (const std::optional<ScenarioId> chosen = ScenarioForCtrlKey(code)) {
+        Sim.Scenario = ScenarioName(*chosen);
+        return Restart();
     }
     if (code == kCtrlP) {
         SaveScreenNow();
@@ -167,7 +147,9 @@ bool OneByteKey(int code) {
     } else if (code == 'S' || code == 'l') {
         SmallerScreen();
     } else if (code == kSpace) {
-        return PausePage();
+        PausePage();
+        // The pause page restarts at once, without dispatching the key again.
+        if (Sim.PendingKey == "StartOver") return Restart();
     }
     return false;
 }

@@ -1,12 +1,14 @@
 // The main loop: one simulation step and one presented frame per pass, with auto zoom and the scenario hand-over.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "impact_scenarios/impact_scenarios.h"
 #include "main/procedures.h"
 #include "main/scene_drawing.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -15,12 +17,6 @@ namespace {
 // The zoom phases end with width : height between these two, single precision.
 constexpr float kRatioHigh = 1.77777f;
 constexpr float kRatioLow = 1.778f;
-
-bool IsDemonstration(const std::string& scenario) { return scenario == "Demonstration of impact probabilities"; }
-
-bool IsRegionalScenario(const std::string& scenario) {
-    return scenario == "Carolina Bays" || scenario == "Saginaw 1" || scenario == "Saginaw 2";
-}
 
 float WindowWidth() { return Sim.WindowX2 - Sim.WindowX1; }
 
@@ -59,10 +55,11 @@ void SimulateAndDrawStep() {
 enum class HandOver { Restart, StatusBars, NextPass };
 
 // The demonstration and the regional scenarios run their own loop inside
-// this pass and hand back the key that ended it.
-HandOver RunScenarioProcedure() {
+// this pass and hand back the key that ended it (see key_commands.h): it is
+// dispatched here as this pass's key.
+HandOver RunScenarioProcedure(ScenarioFamily family) {
     Sim.PendingKey = "";
-    if (IsDemonstration(Sim.Scenario)) {
+    if (family == ScenarioFamily::Demonstration) {
         ImpactProbabilityDemo();
     } else {
         RegionalImpactScenario();
@@ -87,8 +84,9 @@ void MainLoop() {
         if (Sim.AutoZoom == 1) AutoZoomPass();
         set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
 
-        if (IsDemonstration(Sim.Scenario) || IsRegionalScenario(Sim.Scenario)) {
-            const HandOver next = RunScenarioProcedure();
+        const std::optional<ScenarioFamily> family = CurrentFamily();
+        if (family == ScenarioFamily::Demonstration || family == ScenarioFamily::Regional) {
+            const HandOver next = RunScenarioProcedure(*family);
             if (next == HandOver::Restart) return;
             if (next == HandOver::NextPass) {
                 Sim.KeyPress = "";

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -31,7 +32,7 @@ void StartUp() {
     Sim.SunGM = 1.3275412528e11;  // km³/s²
     Sim.TwoSunGM = Sim.SunGM + Sim.SunGM;  // keeps this value for the whole run
     Sim.EarthRotation = "Yes";
-    Sim.Scenario = "Saginaw 1";
+    Sim.Scenario = ScenarioName(ScenarioId::Saginaw1);
     Sim.UniformColourName = "No";
     Sim.UniformColour = rgb_colour(255, 255, 0);
     Sim.Pi = 3.141592653589793;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "main/view_key.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
@@ -18,8 +19,6 @@ constexpr int kNucleus = 150;  // the nucleus cell, in both indices
 constexpr int kEjectaColumns = 6300;
 constexpr int kEjectaLayers = 7;
 constexpr double kEjectaCircleRadius = 10;  // km
-
-bool ContainsJupiter(const std::string& scenario) { return scenario.find("Jupiter") != std::string::npos; }
 
 // One empty cell of the outgassing square: a random pick decides whether it
 // becomes a yellow debris particle at the nucleus with a small velocity kick.
@@ -75,11 +74,11 @@ void RangeRings() {
     const double yn = Sim.ParticleY[kNucleus][kNucleus];
     const Colour red = rgb_colour(255, 0, 0);
     const Colour yellow = rgb_colour(255, 255, 0);
-    if (Sim.Outgassing == "Yes" || IsSwiftTuttleScene(Sim.Scenario)) {
+    if (Sim.Outgassing == "Yes" || IsCurrentFamily(ScenarioFamily::SwiftTuttle)) {
         for (int k = 1; k <= 5; ++k) draw_circle(xn, yn, 3000000.0 * k, red);
         draw_circle(xn, yn, 18000000, yellow);
     }
-    if (ContainsJupiter(Sim.Scenario)) {
+    if (IsCurrentFamily(ScenarioFamily::Jupiter)) {
         Sim.RingRadius = 1000000;
         if (Sim.EarthNear == "Yes") Sim.RingRadius = static_cast<float>(Sim.RingRadius / 1.3);
         if (Sim.JupiterBreakup == "Done") Sim.RingRadius = static_cast<float>(Sim.RingRadius / 1.3);
@@ -211,5 +210,5 @@ void EarthEjecta() {
 void OutgassingRingsAndEjecta() {
     Outgassing();
     RangeRings();
-    if (!ContainsJupiter(Sim.Scenario) && !IsSwiftTuttleScene(Sim.Scenario)) EarthEjecta();
+    if (!IsCurrentFamily(ScenarioFamily::Jupiter) && !IsCurrentFamily(ScenarioFamily::SwiftTuttle)) EarthEjecta();
 }

@@ -2,7 +2,8 @@
 #include <cmath>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -20,7 +21,7 @@ constexpr int kLayerRgb[kEarthLayersBuilt + 1][3] = {
 void BuildDisc() {
     Sim.DiscRadius = static_cast<float>(Sim.CometRadius);
     // The Jupiter scenes and the impact-at-start scene fly a comet of half size.
-    if (find_substring(Sim.Scenario, "Jupiter") > 0 || Sim.Scenario == "SwiftTuttle Impact at Start") {
+    if (IsCurrentFamily(ScenarioFamily::Jupiter) || IsCurrentScenario(ScenarioId::ImpactAtStart)) {
         Sim.DiscRadius = Sim.DiscRadius / 2;
     }
 

@@ -4,7 +4,8 @@
 
 #include "image_saving/image_saving.h"
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -153,8 +154,8 @@ void RedrawSimplifiedScene() {
     display_frame();
 }
 
-// The pause page's keys until Space; true when a scenario was chosen.
-bool PauseLoop() {
+// The pause page's keys until Space, or until a scenario is chosen.
+void PauseLoop() {
     display_frame();
     Sim.KeyPress = "";
     while (Sim.KeyPress != " ") {
@@ -171,23 +172,26 @@ bool PauseLoop() {
         Sim.KeyCode2 = static_cast<float>(char_code_at(Sim.KeyPress, 2));
         if (Sim.KeyCode2 != 0) {
             HandleKey(Sim.KeyCode2, Sim.Scenario, Sim.KeyPress);
-            if (Sim.KeyPress == "StartOver") return true;
+            if (Sim.KeyPress == "StartOver") {
+                Sim.PendingKey = Sim.KeyPress;
+                return;
+            }
         }
         RedrawSimplifiedScene();
     }
-    return false;
 }
 
 }  // namespace
 
-bool PausePage() {
-    if (IsJupiterScene(Sim.Scenario)) {
+void PausePage() {
+    Sim.PendingKey = "";
+    if (IsCurrentFamily(ScenarioFamily::Jupiter)) {
         // Only a wait: the key that ends it is dropped, Esc included.
         Sim.PauseKey = "";
         while (Sim.PauseKey.empty()) Sim.PauseKey = read_key();
-        return false;
+        return;
     }
-    if (IsSwiftTuttleScene(Sim.Scenario)) {
+    if (IsCurrentFamily(ScenarioFamily::SwiftTuttle)) {
         PrintHelpPage(true);
     } else {
         PrintHelpPage(false);
@@ -195,5 +199,5 @@ bool PausePage() {
     }
     display_frame();
     RestoreMainView();
-    return PauseLoop();
+    PauseLoop();
 }

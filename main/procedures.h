@@ -3,13 +3,12 @@
 
 #include <string>
 
+#include "main/key_commands.h"
+
 // Start-up and restart.
 void StartUp();           // once per run: screen, window, one-time defaults
 void RestartPoint();      // planet table, seed, constants, scenario row
 void ApplyScenarioRow();  // the scenario table
-// The scenario families, by the table: the two Swift-Tuttle scenes and the four Jupiter scenes.
-bool IsSwiftTuttleScene(const std::string& scenario);
-bool IsJupiterScene(const std::string& scenario);
 void BuildParticles();    // comet disc, Earth surface particles, counters, first key
 
 // The main loop: one simulation step and one presented frame per pass.
@@ -21,12 +20,6 @@ void OutgassingRingsAndEjecta();   // outgassing, range rings, Earth ejecta
 void StatusBarsAndImageSeries();   // status bars, the presented frame, a due series image
 // Dispatches `KeyPress`; returns true when the restart point is to be entered.
 bool DispatchKey();
-// The pause page (entered on Space); returns true when a restart is asked for.
-bool PausePage();
-
-// Shared key commands for the extended keys.
-void HandleKey(float& keyCode, std::string& scenario, std::string& keyString);
-
-// Angle helpers, single precision.
-float ArcSin(float& x);
-float ArcCos(float& x);
+// The pause page (entered on Space). A scenario chosen there is handed back as
+// "StartOver" in `PendingKey`, which is empty otherwise.
+void PausePage();

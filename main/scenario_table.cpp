@@ -1,17 +1,15 @@
 // The scenario table: the start parameters that each scenario name selects.
-#include <string>
+#include <optional>
 
 #include "main/procedures.h"
-#include "main/state.h"
 #include "platform/platform.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 
 namespace {
 
-enum class Family { Skip, SwiftTuttle, Jupiter, DemoOrRegional };
-
 struct ScenarioRow {
-    const char* name;
-    Family family;
+    ScenarioId id;
     float cometVX, cometVY;
     float startX, startY;  // the regional rows compute startY from the central body
     double radius;
@@ -32,35 +30,35 @@ constexpr float kNoWindow[4] = {0, 0, 0, 0};
 #define W4(a) {a[0], a[1], a[2], a[3]}
 
 const ScenarioRow kRows[] = {
-    {"Overtaking Earth from behind at 10 km/s", Family::Skip, 10, 0, -1850, 5500, 50, W4(kSkipWindowA),
+    {ScenarioId::Overtaking, 10, 0, -1850, 5500, 50, W4(kSkipWindowA),
      {300, 800, 1450, 2000}, 5000, 17, "Yes", nullptr},
-    {"From Above at 45 degrees - Relative Speed 40 km/s", Family::Skip, 25.5f, -25, 4000, 8000, 100,
+    {ScenarioId::FromAbove45, 25.5f, -25, 4000, 8000, 100,
      W4(kSkipWindowB), {50, 400, 550, 750}, 3000, -3, "Yes", nullptr},
-    {"Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s", Family::Skip, 18.95f,
+    {ScenarioId::SwiftTuttleFromAbove, 18.95f,
      -36.7f, 6165, 10000, 50, W4(kSkipWindowB), {1, 200, 300, 850}, 3000, -23.4f, "Yes", nullptr},
-    {"Crossing from Sun 100km comet - Relative Speed 40 km/s", Family::Skip, 40, -3, -10500, 5440, 50,
+    {ScenarioId::CrossingFromSun, 40, -3, -10500, 5440, 50,
      {-4000, -8000, 28000, 10000}, {1, 300, 500, 850}, 3000, 23.4f, "Yes", nullptr},
-    {"Head On Impact as if Halley's comet hit - Relative Speed 70 km/s", Family::Skip, -70, 5, 22000, 2950, 40,
+    {ScenarioId::HeadOn, -70, 5, 22000, 2950, 40,
      {-10000, -4000, 22000, 14000}, {1, 155, 270, 650}, 3000, 23.4f, "Yes", nullptr},
-    {"SwiftTuttle Impact at Start", Family::SwiftTuttle, -7740, 42137, -149000000.0f, 1000, 50,
+    {ScenarioId::ImpactAtStart, -7740, 42137, -149000000.0f, 1000, 50,
      W4(kSwiftTuttleWindow), {1, 300, 500, 850}, 3000, 23.4f, nullptr, "Yes"},
-    {"SwiftTuttle Orbit, outgassing along the orbit", Family::SwiftTuttle, -7740, 42137, -149000000.0f, 1000,
+    {ScenarioId::OrbitOutgassing, -7740, 42137, -149000000.0f, 1000,
      50, W4(kSwiftTuttleWindow), {1, 300, 500, 850}, 3000, 23.4f, nullptr, "No"},
-    {"Impact Jupiter, near miss Earth, then impact Earth 8.1 years later", Family::Jupiter, 222.9f, -1800,
+    {ScenarioId::JupiterNearMiss, 222.9f, -1800,
      -779570400.0f, 0, 50, W4(kNoWindow), {1, 300, 500, 850}, 3000, 23.4f, nullptr, nullptr},
-    {"Impact Jupiter then Earth 10.2 years later", Family::Jupiter, 12000, 8000, -799000000.0f, 15430000.0f,
+    {ScenarioId::Jupiter10Years, 12000, 8000, -799000000.0f, 15430000.0f,
      50, W4(kNoWindow), {1, 300, 500, 850}, 3000, 23.4f, nullptr, nullptr},
-    {"Impact Jupiter then Earth a year later", Family::Jupiter, 12050, 0, -1000000000.0f, 250000000.0f, 50,
+    {ScenarioId::JupiterYearLater, 12050, 0, -1000000000.0f, 250000000.0f, 50,
      W4(kNoWindow), {1, 300, 500, 850}, 3000, 23.4f, nullptr, nullptr},
-    {"Impact Jupiter then Earth twice at 1.5 and 1.6 years later", Family::Jupiter, 13468, 1500,
+    {ScenarioId::JupiterTwice, 13468, 1500,
      -820750000.0f, 40000000.0f, 50, W4(kNoWindow), {1, 300, 500, 850}, 3000, 23.4f, nullptr, nullptr},
-    {"Demonstration of impact probabilities", Family::DemoOrRegional, -2, 0, 100000, 0, 25,
+    {ScenarioId::Demonstration, -2, 0, 100000, 0, 25,
      W4(kRegionalWindow), {0, 0, 0, 0}, 0, 0, "No", nullptr},
-    {"Carolina Bays", Family::DemoOrRegional, -40, 0, 100000, 0, 25, W4(kRegionalWindow), {0, 0, 0, 0}, 0, 0,
+    {ScenarioId::CarolinaBays, -40, 0, 100000, 0, 25, W4(kRegionalWindow), {0, 0, 0, 0}, 0, 0,
      "No", nullptr},
-    {"Saginaw 1", Family::DemoOrRegional, -40, 0, 100000, 0, 25, W4(kRegionalWindow), {0, 0, 0, 0}, 0, 0,
+    {ScenarioId::Saginaw1, -40, 0, 100000, 0, 25, W4(kRegionalWindow), {0, 0, 0, 0}, 0, 0,
      "No", nullptr},
-    {"Saginaw 2", Family::DemoOrRegional, -40, 0, 100000, 0, 25, W4(kRegionalWindow), {0, 0, 0, 0}, 0, 0,
+    {ScenarioId::Saginaw2, -40, 0, 100000, 0, 25, W4(kRegionalWindow), {0, 0, 0, 0}, 0, 0,
      "No", nullptr},
 };
 
@@ -111,16 +109,13 @@ void ApplyJupiterFamily() {
     Sim.WindowY2 = Sim.BaseWindowY2 * Sim.ZoomScale;
 }
 
-// The row named `scenario`; nullptr for a name the table does not hold.
-const ScenarioRow* RowNamed(const std::string& scenario) {
+// The row of the scenario in `Scenario`; nullptr for a name the table does not hold.
+const ScenarioRow* CurrentRow() {
+    const std::optional<ScenarioId> id = CurrentScenario();
+    if (!id) return nullptr;
     for (const ScenarioRow& row : kRows)
-        if (scenario == row.name) return &row;
+        if (row.id == *id) return &row;
     return nullptr;
-}
-
-bool InFamily(const std::string& scenario, Family family) {
-    const ScenarioRow* row = RowNamed(scenario);
-    return row != nullptr && row->family == family;
 }
 
 void ApplyDemoOrRegionalFamily() {
@@ -135,11 +130,8 @@ void ApplyDemoOrRegionalFamily() {
 
 }  // namespace
 
-bool IsSwiftTuttleScene(const std::string& scenario) { return InFamily(scenario, Family::SwiftTuttle); }
-bool IsJupiterScene(const std::string& scenario) { return InFamily(scenario, Family::Jupiter); }
-
 void ApplyScenarioRow() {
-    const ScenarioRow* found = RowNamed(Sim.Scenario);
+    const ScenarioRow* found = CurrentRow();
     if (found == nullptr) return;
     const ScenarioRow& row = *found;
 
@@ -160,17 +152,18 @@ void ApplyScenarioRow() {
     Sim.EarthTilt = row.earthTilt;
     if (row.reemitOn != nullptr) Sim.ReemitOn = row.reemitOn;
 
-    switch (row.family) {
-        case Family::Skip:
+    switch (FamilyOf(row.id)) {
+        case ScenarioFamily::Skip:
             Sim.SunGM = 1.3275412528e11;  // km³/s² in the skip scenes
             break;
-        case Family::SwiftTuttle:
+        case ScenarioFamily::SwiftTuttle:
             ApplySwiftTuttleFamily(row);
             break;
-        case Family::Jupiter:
+        case ScenarioFamily::Jupiter:
             ApplyJupiterFamily();
             break;
-        case Family::DemoOrRegional:
+        case ScenarioFamily::Demonstration:
+        case ScenarioFamily::Regional:
             ApplyDemoOrRegionalFamily();
             break;
     }

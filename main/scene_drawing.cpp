@@ -6,7 +6,8 @@
 
 #include "main/earth_disc_cache.h"
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -64,9 +65,9 @@ void DrawJupiterScene() {
 }  // namespace
 
 void DrawScene() {
-    if (IsSwiftTuttleScene(Sim.Scenario)) {
+    if (IsCurrentFamily(ScenarioFamily::SwiftTuttle)) {
         DrawSwiftTuttleScene();
-    } else if (IsJupiterScene(Sim.Scenario)) {
+    } else if (IsCurrentFamily(ScenarioFamily::Jupiter)) {
         DrawJupiterScene();
     } else {
         DrawSkipScene();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,13 +5,11 @@
 
 #include "image_saving/image_saving.h"
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {
-
-const char* const kImpactAtStart = "SwiftTuttle Impact at Start";
-const char* const kOrbit = "SwiftTuttle Orbit, outgassing along the orbit";
 
 // Every top-bar text sits on this pixel row, every bottom-bar text on the other.
 constexpr double kTopTextY = 3;
@@ -43,12 +41,12 @@ void TopBarBoxes(float height) {
 // The values every layout draws from, computed on every pass.
 void BarValues() {
     Sim.ScenarioTitle = Sim.Scenario;
-    if (Sim.Scenario == "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s") {
+    if (IsCurrentScenario(ScenarioId::SwiftTuttleFromAbove)) {
         Sim.ScenarioTitle = "Swift Tuttle from above at 66.55 degrees after impact";
     }
     Sim.NucleusSpeed = static_cast<float>(NucleusVelocityLength());
     // These scenes hold velocities in m/s; the bar shows km/s.
-    if (Sim.Scenario == kImpactAtStart || Sim.Scenario == kOrbit || find_substring(Sim.Scenario, "Impact Jupiter") > 0) {
+    if (IsCurrentFamily(ScenarioFamily::SwiftTuttle) || IsCurrentFamily(ScenarioFamily::Jupiter)) {
         Sim.NucleusSpeed = Sim.NucleusSpeed / 1000;
     }
     Sim.SpeedText = FirstChars(single_to_string(Sim.NucleusSpeed), Sim.NucleusSpeed > 10 ? 6 : 4);
@@ -128,17 +126,17 @@ void GeneralTopTexts() {
     print_text_at(1360, kTopTextY, "Earth Tilt:" + single_to_string(Sim.EarthTilt) + std::string(8, ' '));
     print_text_at(700, kTopTextY, DiameterText());
     print_text_at(940, kTopTextY, SpeedLabel());
-    if (Sim.Scenario != "Demonstration of impact probabilities") print_text_at(1140, kTopTextY, AngleText());
+    if (!IsCurrentScenario(ScenarioId::Demonstration)) print_text_at(1140, kTopTextY, AngleText());
     print_text_at(1600, kTopTextY, "TIME: " + long_to_string(Sim.StepCount));
 }
 
 void TopBarTexts() {
-    if (Sim.Scenario == kOrbit) {
+    if (IsCurrentScenario(ScenarioId::OrbitOutgassing)) {
         SwiftTuttleTopTexts("Swift Tuttle Orbit, Outgas along orbit", 25);
-    } else if (Sim.Scenario == kImpactAtStart) {
+    } else if (IsCurrentScenario(ScenarioId::ImpactAtStart)) {
         SwiftTuttleTopTexts(
             Sim.Outgassing == "Yes" ? "Swift Tuttle Impact at Start, Then Outgas" : "Swift Tuttle Impact at Start", 50);
-    } else if (IsJupiterScene(Sim.Scenario)) {
+    } else if (IsCurrentFamily(ScenarioFamily::Jupiter)) {
         JupiterTopTexts();
     } else {
         GeneralTopTexts();
@@ -150,11 +148,11 @@ void BottomBar(float height) {
     set_colour(rgb_colour(55, 55, 55), BottomBarColour());
     draw_line(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.BarEdgeY, BottomBarColour(), LineKind::FilledBox);
     print_text_at(10, kBottomTextY, "Space Bar: Pause   Stop Program: 'Esc'");
-    if (IsSwiftTuttleScene(Sim.Scenario)) {
+    if (IsCurrentFamily(ScenarioFamily::SwiftTuttle)) {
         print_text_at(370, kBottomTextY,
                       "F1-F5: New Scenes   F6:Outgasing ON/OFf   F7:Path   F8-F12:Toggle Gravity of Planets on/off");
         print_text_at(1180, kBottomTextY, "Cursor Keys: Zoom, View.");
-    } else if (IsJupiterScene(Sim.Scenario)) {
+    } else if (IsCurrentFamily(ScenarioFamily::Jupiter)) {
         print_text_at(370, kBottomTextY,
                       "Cursor Keys: Zoom, View     F1-F5, Ctrl Q-Y, A, S: New Scenes      F6:Comet Radius       F7:Path    ");
     } else {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 struct ViewKey {

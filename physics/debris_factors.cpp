@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "physics/solar_distance.h"
 #include "platform/platform.h"

@@ -2,9 +2,11 @@
 #include "physics/debris_orbits.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 
 namespace {
@@ -19,29 +21,25 @@ constexpr PixelRect kInset{1150, 200, 1750, 537};
 enum class Scene { OvertakingOrHeadOn, Crossing, FromAbove, SwiftTuttle, Other };
 
 Scene SceneOf(const std::string& scenario) {
-    if (scenario == "Overtaking Earth from behind at 10 km/s" ||
-        scenario == "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s") {
-        return Scene::OvertakingOrHeadOn;
+    const std::optional<ScenarioId> id = ScenarioNamed(scenario);
+    if (!id) return Scene::Other;
+    switch (*id) {
+        case ScenarioId::Overtaking:
+        case ScenarioId::HeadOn: return Scene::OvertakingOrHeadOn;
+        case ScenarioId::CrossingFromSun: return Scene::Crossing;
+        case ScenarioId::SwiftTuttleFromAbove:
+        case ScenarioId::FromAbove45: return Scene::FromAbove;
+        case ScenarioId::ImpactAtStart:
+        case ScenarioId::OrbitOutgassing: return Scene::SwiftTuttle;
+        default: return Scene::Other;
     }
-    if (scenario == "Crossing from Sun 100km comet - Relative Speed 40 km/s") return Scene::Crossing;
-    if (scenario == "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s" ||
-        scenario == "From Above at 45 degrees - Relative Speed 40 km/s") {
-        return Scene::FromAbove;
-    }
-    if (scenario == "SwiftTuttle Impact at Start" || scenario == "SwiftTuttle Orbit, outgassing along the orbit") {
-        return Scene::SwiftTuttle;
-    }
-    return Scene::Other;
 }
 
 // Every stride-th moving Earth particle is drawn; the steeper impacts throw
 // fewer of them, so they are sampled more densely.
 int EarthDebrisStride(const std::string& scenario) {
-    if (scenario == "From Above at 45 degrees - Relative Speed 40 km/s" ||
-        scenario == "Head On Impact as if Halley's comet hit - Relative Speed 70 km/s" ||
-        scenario == "Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s") {
-        return 4;
-    }
+    const std::optional<ScenarioId> id = ScenarioNamed(scenario);
+    if (id == ScenarioId::FromAbove45 || id == ScenarioId::HeadOn || id == ScenarioId::SwiftTuttleFromAbove) return 4;
     return 8;
 }
 

@@ -1,7 +1,8 @@
 // Debris blocks of the Jupiter scenes: the shedding at each Earth encounter and the break-up at Jupiter.
 #include <string>
 
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "physics/solar_distance.h"
 #include "platform/platform.h"
@@ -91,7 +92,7 @@ void SeedJupiterBreakup() {
     const double vny = s.ParticleVY[kNucleus][kNucleus];
     const float sn = NucleusSpeed();
     const float sj = static_cast<float>(ExtendedDistance(s.JupiterVX, s.JupiterVY));
-    const bool nearMiss = s.Scenario == "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later";
+    const bool nearMiss = IsCurrentScenario(ScenarioId::JupiterNearMiss);
     const BreakupGroup midpoint = GroupFactors(nearMiss, true, sn, sj);
     const BreakupGroup atNucleus = GroupFactors(nearMiss, false, sn, sj);
     const Colour green = rgb_colour(0, 255, 0);

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <optional>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 // The Moon beside the Earth of the skip scenes, and the Earth-tilt figure with its text.
 #include <string>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 

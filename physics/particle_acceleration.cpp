@@ -2,48 +2,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
+#include "physics/particle_pass.h"
 #include "physics/solar_distance.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The scenes whose particles move under the Sun and the planets; every other
-// name, even one differing only in letter case or a blank, is a skip scene.
-constexpr std::string_view kSolarSystemScenes[] = {
-    "Impact Jupiter then Earth a year later",
-    "Impact Jupiter then Earth twice at 1.5 and 1.6 years later",
-    "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later",
-    "Impact Jupiter then Earth 10.2 years later",
-    "SwiftTuttle Impact at Start",
-    "SwiftTuttle Orbit, outgassing along the orbit",
-};
-
-// Lengths of those names, one bit each: most names are told apart by their
-// length alone, which matters at one test per particle step.
-struct LengthSet {
-    uint64_t words[2] = {0, 0};
-    constexpr void add(std::size_t n) { words[n / 64] |= uint64_t{1} << (n % 64); }
-    constexpr bool has(std::size_t n) const { return n < 128 && ((words[n / 64] >> (n % 64)) & 1) != 0; }
-};
-constexpr LengthSet kSolarSceneLengths = [] {
-    LengthSet set;
-    for (const std::string_view scene : kSolarSystemScenes) set.add(scene.size());
-    return set;
-}();
-
-bool IsSolarSystemScene(const std::string& scenario) {
-    const std::string_view name(scenario);
-    if (!kSolarSceneLengths.has(name.size())) return false;
-    for (const std::string_view scene : kSolarSystemScenes) {
-        if (name == scene) return true;
-    }
-    return false;
-}
+ParticlePass gPass;
 
 // Earth surface columns that a particle inside the Earth may launch.
 constexpr float kFirstEjectaColumn = 1.0f;
@@ -245,6 +216,17 @@ void SkipSceneAcceleration(float& ax, float& ay, int i, int j) {
 
 }  // namespace
 
+void BeginParticlePass() {
+    // The Swift-Tuttle and Jupiter scenes move their particles under the Sun
+    // and the planets; every other scene, and a name the table does not know,
+    // is a skip scene.
+    const std::optional<ScenarioFamily> family = CurrentFamily();
+    gPass.jupiter = family == ScenarioFamily::Jupiter;
+    gPass.swiftTuttle = family == ScenarioFamily::SwiftTuttle;
+}
+
+const ParticlePass& CurrentParticlePass() { return gPass; }
+
 void ParticleAcceleration(float& ax, float& ay) {
     // Two draws on every call, whatever follows: the sequence depends on them.
     random_number();
@@ -252,7 +234,7 @@ void ParticleAcceleration(float& ax, float& ay) {
     const int16_t i = Sim.I;
     if (i > kGridCells || i < 1) return;
 
-    if (IsSolarSystemScene(Sim.Scenario)) {
+    if (gPass.jupiter || gPass.swiftTuttle) {
         SolarSystemBranch(ax, ay, i);
         return;
     }

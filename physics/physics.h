@@ -1,6 +1,10 @@
 // Orbital physics and the solar-system model: what the main program calls.
 #pragma once
 
+// Works out what stays fixed for a whole integration pass (the scene family
+// of `Scenario`), so that the particle steps do not ask it again. Called at
+// the start of every pass, before the first ParticleAcceleration.
+void BeginParticlePass();
 // Velocity increment of particle (`I`, `J`) for this step.
 void ParticleAcceleration(float& ax, float& ay);
 // Velocity increment of Earth surface particle (k, m) for this step.

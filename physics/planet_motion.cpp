@@ -1,5 +1,5 @@
 // Planet motion and drawing of the solar-system scenes: the orbit view and the Jupiter view.
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "physics/solar_distance.h"
 #include "platform/platform.h"

@@ -1,5 +1,6 @@
 // The planet table: gravity switches, constants and the start state of the Sun's planets.
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
@@ -81,7 +82,7 @@ void InitSolarSystem() {
     SetBody(kUranus, QUELLAR_BODY_CONSTANTS(Uranus));
     SetBody(kNeptune, QUELLAR_BODY_CONSTANTS(Neptune));
 
-    if (find_substring(Sim.Scenario, "Jupiter") > 0) {
+    if (IsCurrentFamily(ScenarioFamily::Jupiter)) {
         UseJupiterLayout(kEarth, QUELLAR_BODY(EarthPlanet));
         UseJupiterLayout(kMars, QUELLAR_BODY(Mars));
         UseJupiterLayout(kJupiter, QUELLAR_BODY(Jupiter));

@@ -1,7 +1,8 @@
 // The predicted path: a test body integrated under one attractor alone and marked along its way.
 #include <cstring>
 
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "physics/solar_distance.h"
 #include "platform/platform.h"
@@ -52,7 +53,7 @@ void IntegratePath(const PathInputs& in, PathMarks& marks) {
 
 void DrawPredictedPath() {
     const SimulationState& s = Sim;
-    const bool jupiterScene = find_substring(s.Scenario, "Jupiter") > 0;
+    const bool jupiterScene = IsCurrentFamily(ScenarioFamily::Jupiter);
 
     PathInputs in;
     if (jupiterScene) {

@@ -1,5 +1,5 @@
 // Re-emission near the nucleus: particles in the band round the nucleus are put back at its corner points.
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "physics/solar_distance.h"
 #include "platform/platform.h"

@@ -3,25 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
+#include "physics/particle_pass.h"
 #include "physics/solar_distance.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Runs once per particle step: string_view equality compares the lengths first.
-bool IsJupiterScene(std::string_view name) {
-    return name == std::string_view("Impact Jupiter then Earth a year later") ||
-           name == std::string_view("Impact Jupiter then Earth twice at 1.5 and 1.6 years later") ||
-           name == std::string_view("Impact Jupiter, near miss Earth, then impact Earth 8.1 years later") ||
-           name == std::string_view("Impact Jupiter then Earth 10.2 years later");
-}
-
-bool IsSwiftTuttleScene(std::string_view name) {
-    return name == std::string_view("SwiftTuttle Impact at Start") ||
-           name == std::string_view("SwiftTuttle Orbit, outgassing along the orbit");
-}
 
 // Stops the particle where it is: zero velocity and no increment this step.
 void StopParticle(int i, int j, float& ax, float& ay) {
@@ -213,9 +201,10 @@ void SwiftTuttleBranch(float& ax, float& ay) {
 }  // namespace
 
 void ParticleAccelerationSolarSystem(float& ax, float& ay) {
-    if (IsJupiterScene(Sim.Scenario)) {
+    const ParticlePass& pass = CurrentParticlePass();
+    if (pass.jupiter) {
         JupiterBranch(ax, ay);
-    } else if (IsSwiftTuttleScene(Sim.Scenario)) {
+    } else if (pass.swiftTuttle) {
         SwiftTuttleBranch(ax, ay);
     }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 extern const uint8_t kFontGlyphs[256 * 16];

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/debris_orbits.h"
 #include "physics/physics.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "image_saving/image_saving.h"
-#include "main/state.h"
+#include "state/state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
 

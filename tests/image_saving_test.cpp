@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image_saving/image_saving.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

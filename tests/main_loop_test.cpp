@@ -10,7 +10,8 @@
 #include "main/earth_disc_cache.h"
 #include "main/procedures.h"
 #include "main/scene_drawing.h"
-#include "main/state.h"
+#include "state/state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "main/main_program.h"
-#include "main/state.h"
+#include "state/state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace {
@@ -178,6 +179,7 @@ TEST_F(SkipPhysics, OnlyTheExactSolarSystemNamesLeaveTheSkipBranch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
         Sim.Scenario = c.scenario;
+        BeginParticlePass();
         Sim.NucleusDist = -1;  // only the skip branch measures the nucleus
         Sim.I = kI;
         Sim.J = kJ;

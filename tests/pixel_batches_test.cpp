@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/backends.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/core_state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace {

@@ -9,9 +9,10 @@
 
 #include "main/main_program.h"
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "physics/physics.h"
 #include "physics/solar_distance.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace {
@@ -57,11 +58,13 @@ protected:
         StartUp();
     }
 
-    // The restart into `name`, as a scene key would ask for it.
+    // The restart into `name`, as a scene key would ask for it, and the
+    // particle physics set for the passes that follow.
     static void StartScene(const std::string& name) {
         Sim.Scenario = name;
         RestartPoint();
         BuildParticles();
+        BeginParticlePass();
     }
 
     // Puts grid particle (i, j) somewhere, moving or not, and names it in I and J.

@@ -8,7 +8,8 @@
 
 #include "main/main_program.h"
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
 
@@ -294,11 +295,42 @@ TEST(ScenarioTable, EveryRowSetsItsStartParameters) {
     }
 }
 
-TEST(ScenarioTable, FamiliesOfTheScenarioNames) {
-    for (const std::string& scenario : kAllScenarios) {
-        EXPECT_EQ(IsSwiftTuttleScene(scenario), scenario == kImpactAtStart || scenario == kOrbit) << scenario;
-        EXPECT_EQ(IsJupiterScene(scenario), scenario.rfind("Impact Jupiter", 0) == 0) << scenario;
+TEST(ScenarioTable, EachNameHasOneIdentityFamilyAndKey) {
+    struct Row {
+        const std::string& name;
+        ScenarioFamily family;
+        int ctrlKey, functionKey;  // 0: none
+    };
+    using F = ScenarioFamily;
+    // The families and keys as the key map and the scene descriptions give them.
+    const Row rows[] = {
+        {kSwiftAbove, F::Skip, 0, 59},       {kFromAbove, F::Skip, 0, 60},
+        {kOvertaking, F::Skip, 0, 61},       {kCrossing, F::Skip, 0, 62},
+        {kHeadOn, F::Skip, 0, 63},           {kImpactAtStart, F::SwiftTuttle, 17, 0},
+        {kOrbit, F::SwiftTuttle, 23, 0},     {kJupiterTwice, F::Jupiter, 5, 0},
+        {kJupiterYear, F::Jupiter, 18, 0},   {kJupiterNearMiss, F::Jupiter, 20, 0},
+        {kJupiter10, F::Jupiter, 25, 0},     {kDemo, F::Demonstration, 1, 0},
+        {kSaginaw1, F::Regional, 4, 0},      {kSaginaw2, F::Regional, 6, 0},
+        {kCarolina, F::Regional, 19, 0},
+    };
+    ASSERT_EQ(std::size(rows), static_cast<size_t>(kScenarioCount));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<ScenarioId> id = ScenarioNamed(row.name);
+        ASSERT_TRUE(id.has_value());
+        EXPECT_EQ(ScenarioName(*id), row.name);
+        EXPECT_EQ(FamilyOf(*id), row.family);
+        if (row.ctrlKey != 0) {
+            EXPECT_EQ(ScenarioForCtrlKey(row.ctrlKey), id);
+        }
+        if (row.functionKey != 0) {
+            EXPECT_EQ(ScenarioForFunctionKey(row.functionKey), id);
+        }
     }
+    // Names are compared byte for byte; other keys choose nothing.
+    for (const std::string text : {"saginaw 1", "Saginaw 1 ", "", "Jupiter"}) EXPECT_FALSE(ScenarioNamed(text)) << text;
+    for (const int code : {0, 2, 16, 26, 27, 32}) EXPECT_FALSE(ScenarioForCtrlKey(code)) << code;
+    for (const int code : {0, 58, 64, 17}) EXPECT_FALSE(ScenarioForFunctionKey(code)) << code;
 }
 
 TEST(ScenarioTable, SinglePrecisionStorage) {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
 

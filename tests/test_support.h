@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "main/procedures.h"
-#include "main/state.h"
+#include "state/scenarios.h"
+#include "state/state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,7 @@ runs=(
   "saginaw1|300|0:Ctrl+D"
   "saginaw2|300|0:Ctrl+F"
   "keys-and-views|400|0:F3 50:Left 60:PgDn 80:Home 90:F7 100:F6 120:F10 150:End"
+  "pause-and-hand-backs|300|0:F3 20:Space 20:Right 20:F2 60:Ctrl+Q 70:Space 70:F8 70:Space 120:Ctrl+A 130:F1 200:Ctrl+S 210:Ctrl+E"
 )
 
 run_one() {

@@ -10,6 +10,7 @@
 #include "image_saving/image_saving.h"
 #include "main/main_program.h"
 #include "main/state_dump.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The program's entry: the window on the main thread, the program body on its own thread.
 #include "main/main_program.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) { return run_window(argc, argv, MainProgram); }

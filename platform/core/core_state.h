@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace platform_core {

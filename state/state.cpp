@@ -1,5 +1,5 @@
 // Storage and creation of the shared simulation state.
-#include "main/state.h"
+#include "state/state.h"
 
 #include <new>
 

@@ -1,0 +1,35 @@
+// The key commands every loop shares: the extended keys, the angle helpers and how a loop hands its ending key back.
+//
+// This is the one header of the main program that the scenario loops and the
+// globe may include: they sit on a floor below it and share these with it.
+#pragma once
+
+#include <string>
+
+// The extended keys (function, cursor and paging keys) of every scene, by the
+// second byte of the key. When the key chooses a scenario, its name goes into
+// `scenario` and "StartOver" into `keyString`; otherwise the key's switches or
+// view change are applied, the world window is set and a frame is presented.
+void HandleKey(float& keyCode, std::string& scenario, std::string& keyString);
+
+// Inverse sine and cosine in single precision.
+float ArcSin(float& x);
+float ArcCos(float& x);
+
+// How a loop that takes over the screen ends. The pause page, the
+// image-saving dialog, the demonstration, the regional scenarios and the globe
+// each run a loop of their own inside one pass of the main loop, and each
+// returns with the key that ended it in `PendingKey`:
+//   - a one-byte scenario key: the main loop's key map chooses that scenario
+//     and restarts;
+//   - "StartOver": HandleKey has put a new scenario into `Scenario`, and the
+//     main loop restarts with it;
+//   - nothing: the main loop finishes its pass (status bars, frame, key read).
+// The main loop dispatches a handed-back key exactly as a key it read itself.
+//
+// PassKeyToHandleKey is that ending for an extended key that the loop does not
+// handle itself: it goes to HandleKey, and when HandleKey chooses a scenario,
+// `PendingKey` becomes "StartOver" (the new scene starts with its paths shown)
+// and the result is true: the loop returns at once. Otherwise `PendingKey` is
+// left empty and the result is false.
+bool PassKeyToHandleKey(std::string& keyString);

@@ -1,0 +1,101 @@
+// The platform's backend plumbing: hooks, the headless script, the two run entries, key pushing and frame taking.
+//
+// Included only by the platform's own backends and core, the program's entry
+// points, tools/, bench/ and tests/: the program itself sees platform.h alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// Backends: what the window and the headless runner plug into the core
+// ---------------------------------------------------------------------------
+
+struct WindowRequest {
+    enum Kind { Resize, Move, Title, FullScreenOn, FullScreenOff } kind;
+    int a = 0, b = 0;
+    std::string text;
+};
+
+struct PlatformHooks {
+    // A window change asked for by the program (size, position, title, full screen).
+    std::function<void(const WindowRequest&)> window_request;
+    // Called on the program thread after each display_frame has filled a slot.
+    std::function<void(uint64_t frame_number)> frame_presented;
+    // Answers a runtime error box: true = Yes. Called on the program thread.
+    std::function<bool(const std::string& title, const std::string& text)> error_box;
+    // Plays the beep tone; the core then holds for `beep_hold_seconds`.
+    std::function<void()> play_beep;
+    double beep_hold_seconds = 0.25;
+    // Called on the program thread while end_program waits and no key has come;
+    // it may queue a key or end the run (the headless backend ends it, as nothing
+    // else could type). Without it end_program simply waits.
+    std::function<void()> key_wait;
+    // Called on the program thread each time read_key finds the queue empty.
+    std::function<void()> key_queue_empty;
+    int desktop_width = 1920;
+    int desktop_height = 1080;
+};
+
+// Resets every piece of platform state (images, queues, files, generator
+// state 0x50000, frame slots) and installs the hooks. Call before run_program.
+void platform_reset(PlatformHooks hooks);
+// Runs the program body until it ends; returns normally on ProgramEnd.
+void run_program(const std::function<void()>& body);
+
+// Called from any thread by a backend.
+void push_key(std::string key);
+void push_mouse_event(double x, double y, bool left_down);
+void request_end();  // the window was closed
+bool end_requested();
+
+// Frame slots: the backend takes the newest presented frame.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint64_t number = 0;
+};
+// Copies the newest frame not yet taken into `out`; false when none is new.
+bool take_newest_frame(Frame& out);
+uint64_t frames_presented();
+// True while the platform shows the screen by itself (before the first display_frame).
+bool automatic_display();
+// Counters for tests.
+uint64_t beeps_played();
+
+// ---------------------------------------------------------------------------
+// The two backends
+// ---------------------------------------------------------------------------
+
+// Headless: keys scripted by frame, frames counted, error boxes answered by a
+// callback (Yes by default, each one recorded), beeps counted, no sound.
+struct HeadlessScript {
+    struct Key {
+        uint64_t frame;  // press when this many frames have been presented
+        std::string key;
+    };
+    std::vector<Key> keys;
+    std::optional<uint64_t> end_after_frames;  // then end as a window close would
+    std::function<bool(const std::string& title, const std::string& text)> answer;  // default: Yes
+    std::vector<std::string> error_boxes;  // "title|text" of every box shown
+    int desktop_width = 1920;
+    int desktop_height = 1080;
+};
+// The script must outlive the run. Keys due at frame 0 are queued at once.
+PlatformHooks headless_hooks(HeadlessScript& script);
+// "Esc", "Enter", "Space", "Backspace", "F1".."F12", "Up", "Down", "Left",
+// "Right", "Home", "End", "PgUp", "PgDn", "Ctrl+A".."Ctrl+Z" or one printable
+// character, as read_key would return it.
+std::optional<std::string> key_from_name(std::string_view name);
+// Runs `body` on the calling thread against the headless backend.
+void run_headless(HeadlessScript& script, const std::function<void()>& body);
+
+// Window: freeglut on the main thread, the body on a program thread. Returns
+// the process exit code.
+int run_window(int argc, char** argv, const std::function<void()>& body);
