@@ -19,6 +19,7 @@
 #include <string>
 
 #include "main/procedures.h"
+#include "state/scenarios.h"
 #include "state/state.h"
 #include "platform/backends.h"
 #include "platform/platform.h"
@@ -27,19 +28,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct BenchScene {
-    const char* name;
-    bool skipScene;  // the targets hold for the skip scenes; the others are shown for comparison
-};
-
-const BenchScene kScenes[] = {
-    {"Overtaking Earth from behind at 10 km/s", true},
-    {"From Above at 45 degrees - Relative Speed 40 km/s", true},
-    {"Swift Tuttle from above at 66.55 degrees after impact - Relative Speed 42 km/s", true},
-    {"Crossing from Sun 100km comet - Relative Speed 40 km/s", true},
-    {"Head On Impact as if Halley's comet hit - Relative Speed 70 km/s", true},
-    {"SwiftTuttle Impact at Start", false},
-    {"Impact Jupiter then Earth a year later", false},
+// The targets hold for the skip scenes; the others are shown for comparison.
+const ScenarioId kScenes[] = {
+    ScenarioId::Overtaking,     ScenarioId::FromAbove45,   ScenarioId::SwiftTuttleFromAbove,
+    ScenarioId::CrossingFromSun, ScenarioId::HeadOn,       ScenarioId::ImpactAtStart,
+    ScenarioId::JupiterYearLater,
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -129,15 +122,17 @@ int main(int argc, char** argv) {
     std::printf("%d passes per scene, 1777 x 1000, headless\n\n", passes);
     std::printf("%-40s %10s %14s %12s %10s\n", "scene", "passes/s", "int. steps/s", "floor (ms)", "pass/floor");
     bool met = true;
-    for (const BenchScene& scene : kScenes) {
+    for (const ScenarioId scene : kScenes) {
         const double floor = FrameFloor(passes);
-        const double pass = FullPass(scene.name, passes);
-        const IntegrationSpeed integration = IntegrationAlone(scene.name, passes);
+        const std::string name(ScenarioName(scene));
+        const bool skipScene = FamilyOf(scene) == ScenarioFamily::Skip;
+        const double pass = FullPass(name.c_str(), passes);
+        const IntegrationSpeed integration = IntegrationAlone(name.c_str(), passes);
         const double stepsPerSecond = integration.particleSteps / integration.seconds;
         const double ratio = pass / floor;
-        std::printf("%-40.40s %10.1f %14.3g %12.3f %10.2f%s\n", scene.name, 1 / pass, stepsPerSecond, floor * 1e3,
-                    ratio, scene.skipScene ? "" : "  (for comparison)");
-        if (scene.skipScene) met = met && ratio <= 2 && stepsPerSecond >= 3e7;
+        std::printf("%-40.40s %10.1f %14.3g %12.3f %10.2f%s\n", name.c_str(), 1 / pass, stepsPerSecond, floor * 1e3,
+                    ratio, skipScene ? "" : "  (for comparison)");
+        if (skipScene) met = met && ratio <= 2 && stepsPerSecond >= 3e7;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

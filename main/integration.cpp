@@ -1,4 +1,14 @@
 // The particle integration pass: every active comet particle gets its velocity increment, moves one step and is plotted.
+//
+// Three speed measures, each keeping the pixels and the physics exactly as a
+// plain cell-by-cell pass would leave them:
+//   - points are plotted in batches (nothing else draws while the pass runs,
+//     so the same points in the same order give the same pixels);
+//   - empty cells are passed over four at a time (GroupIsEmpty): only the
+//     physics of a moving particle can fill a cell, and none runs meanwhile;
+//   - the two velocity increments are read one by one after the physics,
+//     which has just stored them one by one, so each load can take its value
+//     straight from its store instead of stalling on a wide read.
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -19,8 +29,6 @@ constexpr double kFarCut = 2e10;
 constexpr double kFarCutSquareSafe = 3.99e20;
 
 // Values that stay fixed for the whole pass, and the points plotted so far.
-// Nothing else draws while the pass runs, so plotting the points in batches,
-// in the same order, gives the same pixels as plotting each as it moves.
 struct PassSettings {
     double timeStep;
     bool uniform;
@@ -35,28 +43,6 @@ void FlushPoints(PassSettings& pass) {
     pass.count = 0;
 }
 
-// On odd steps the grid is walked across its rows, a cache line per cell:
-// fetch the cells a few steps ahead, and the particle data of the active ones.
-inline void PrefetchAcrossRows(int i, int j) {
-    constexpr int kStateAhead = 16, kDataAhead = 8;
-    if (i + kStateAhead + 3 <= kGridCells) {
-        for (int k = i + kStateAhead; k < i + kStateAhead + 4; ++k) __builtin_prefetch(&Sim.ParticleState[k][j]);
-    }
-    if (i + kDataAhead + 3 > kGridCells) return;
-    for (int k = i + kDataAhead; k < i + kDataAhead + 4; ++k) {
-        if (Sim.ParticleState[k][j] < 1) continue;
-        __builtin_prefetch(&Sim.ParticleX[k][j], 1);
-        __builtin_prefetch(&Sim.ParticleY[k][j], 1);
-        __builtin_prefetch(&Sim.ParticleVX[k][j], 1);
-        __builtin_prefetch(&Sim.ParticleVY[k][j], 1);
-        __builtin_prefetch(&Sim.ParticleColour[k][j]);
-    }
-}
-
-// Cells are looked at four at a time: a group of empty cells (states exactly
-// 0) is passed over in one test of their bit patterns. Only the physics of a
-// moving particle can change other cells, and none runs while the loop passes
-// over empty cells, so the group is still empty when each of its cells comes up.
 constexpr int kGroup = 4;
 static_assert(kGridCells % kGroup == 0);
 
@@ -64,6 +50,11 @@ inline uint64_t StateBits(double state) {
     uint64_t bits;
     std::memcpy(&bits, &state, sizeof bits);
     return bits;
+}
+
+// Four cells whose states are all exactly 0, in one test of their bit patterns.
+inline bool GroupIsEmpty(double a, double b, double c, double d) {
+    return (StateBits(a) | StateBits(b) | StateBits(c) | StateBits(d)) == 0;
 }
 
 // Particles in states from 1 to 3.5 move; below 1 a cell is empty or idle.
@@ -83,8 +74,6 @@ inline bool IsMoving(double state) { return state >= 1 && state <= 3.5; }
     double& y = Sim.ParticleY[i][j];
     vx = vx + static_cast<double>(Sim.AccelX);
     x = x + vx * pass.timeStep;
-    // The physics has just stored the two increments one by one: reading them
-    // one by one too lets each load take its value straight from its store.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     vy = vy + static_cast<double>(Sim.AccelY);
     y = y + vy * pass.timeStep;
@@ -119,10 +108,7 @@ void IntegrateParticles() {
     if (Sim.StepCount % 2 == 0) {
         for (int i = 1; i <= kGridCells; ++i) {
             for (int j = 1; j <= kGridCells; j += kGroup) {
-                const double* cells = &state[i][j];
-                if ((StateBits(cells[0]) | StateBits(cells[1]) | StateBits(cells[2]) | StateBits(cells[3])) == 0) {
-                    continue;
-                }
+                if (GroupIsEmpty(state[i][j], state[i][j + 1], state[i][j + 2], state[i][j + 3])) continue;
                 for (int k = j; k < j + kGroup; ++k) {
                     if (IsMoving(state[i][k])) MoveParticle(i, k, pass);
                 }
@@ -131,11 +117,7 @@ void IntegrateParticles() {
     } else {
         for (int j = 1; j <= kGridCells; ++j) {
             for (int i = 1; i <= kGridCells; i += kGroup) {
-                PrefetchAcrossRows(i, j);
-                if ((StateBits(state[i][j]) | StateBits(state[i + 1][j]) | StateBits(state[i + 2][j]) |
-                     StateBits(state[i + 3][j])) == 0) {
-                    continue;
-                }
+                if (GroupIsEmpty(state[i][j], state[i + 1][j], state[i + 2][j], state[i + 3][j])) continue;
                 for (int k = i; k < i + kGroup; ++k) {
                     if (IsMoving(state[k][j])) MoveParticle(k, j, pass);
                 }

@@ -130,25 +130,8 @@ bool RestingPictureFits(const std::optional<ViewKey>& view) {
            Sim.CentralRadius == gResting.centreRadius;
 }
 
-// The columns lie a row of the arrays apart; fetch those a few columns ahead.
-constexpr int kAhead = 12;
-
-inline void PrefetchColumn(int k) {
-    __builtin_prefetch(&Sim.EarthPartVX[k][1]);
-    __builtin_prefetch(&Sim.EarthPartVX[k][kEjectaLayers]);
-    __builtin_prefetch(&Sim.EarthPartX[k][1]);
-    __builtin_prefetch(&Sim.EarthPartX[k][kEjectaLayers]);
-    __builtin_prefetch(&Sim.EarthPartY[k][1]);
-    __builtin_prefetch(&Sim.EarthPartY[k][kEjectaLayers]);
-    __builtin_prefetch(&Sim.EarthPartColour[k][1]);
-}
-
 bool AllEjectaAtRest() {
     for (int k = 1; k <= kEjectaColumns; ++k) {
-        if (k + kAhead <= kEjectaColumns) {
-            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][1]);
-            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][kEjectaLayers]);
-        }
         const double* vx = Sim.EarthPartVX[k];
         for (int l = 1; l <= kEjectaLayers; ++l) {
             if (vx[l] != 0) return false;
@@ -178,7 +161,6 @@ void EarthEjecta() {
     batch.keptWhole = true;
     for (Sim.LoopK = 1; Sim.LoopK <= kEjectaColumns; Sim.LoopK = Sim.LoopK + 1) {
         const int k = static_cast<int>(Sim.LoopK);
-        if (k + kAhead <= kEjectaColumns) PrefetchColumn(k + kAhead);
         for (Sim.LoopL = kEjectaLayers; Sim.LoopL >= 1; Sim.LoopL = Sim.LoopL - 1) {
             const int l = static_cast<int>(Sim.LoopL);
             if (Sim.EarthPartVX[k][l] != 0) {

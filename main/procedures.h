@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "main/key_commands.h"
+#include "key_commands/key_commands.h"
 
 // Start-up and restart.
 void StartUp();           // once per run: screen, window, one-time defaults

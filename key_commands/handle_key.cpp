@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "main/procedures.h"
+#include "key_commands/key_commands.h"
 #include "state/scenarios.h"
 #include "state/state.h"
 #include "platform/platform.h"

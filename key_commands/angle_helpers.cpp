@@ -1,7 +1,7 @@
 // Inverse sine and cosine in single precision, with the fixed answers at ±1 and outside [-1, 1] that callers rely on.
 #include <cmath>
 
-#include "main/procedures.h"
+#include "key_commands/key_commands.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The key commands every loop shares: the extended keys, the angle helpers and how a loop hands its ending key back.
 //
-// This is the one header of the main program that the scenario loops and the
-// globe may include: they sit on a floor below it and share these with it.
+// The main loop, its pause page, the scenario loops and the globe all use
+// these, so they sit on a floor of their own, below the scenario loops.
 #pragma once
 
 #include <string>

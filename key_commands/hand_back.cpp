@@ -1,5 +1,5 @@
 // The hand-back of a loop's ending key to the main loop.
-#include "main/key_commands.h"
+#include "key_commands/key_commands.h"
 
 #include "platform/platform.h"
 #include "state/state.h"
