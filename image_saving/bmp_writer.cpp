@@ -56,29 +56,17 @@ std::string BmpFileName(const std::string& fileName) {
     return fileName + ".bmp";
 }
 
-// The lowest free number stays free when an open fails (after its error box).
-bool IsOpen(int number) { return find_free_file_number() != number; }
-
-// Writes `bytes` as the whole content of `name`. On failure the platform has
-// shown one error box, and nothing of the attempt is left on disk.
-bool WriteWholeFile(const std::string& name, const std::string& bytes) {
-    const int number = find_free_file_number();
-    open_file(name, FileMode::Output, number);  // creates the file, or empties an old one
-    if (!IsOpen(number)) return false;
-    close_file(number);
-    open_file(name, FileMode::Binary, number);
-    if (!IsOpen(number)) {
-        remove_file(name);
-        return false;
+// The file that is to replace the target, until it has: removed on every
+// other way out of the save, a "No" in an error box and a closed window
+// (both unwind as ProgramEnd) included.
+struct PendingReplacement {
+    int number = 0;  // 0 once closed
+    std::string name;
+    bool placed = false;
+    ~PendingReplacement() {
+        if (!placed && !name.empty()) discard_file(number, name);
     }
-    write_bytes(number, bytes);
-    // A write cut short (a full disk) has shown its box; the short file must
-    // not replace anything.
-    const bool complete = file_length(number) == static_cast<long>(bytes.size());
-    close_file(number);
-    if (!complete) remove_file(name);
-    return complete;
-}
+};
 
 }  // namespace
 
@@ -110,11 +98,18 @@ bool SaveImage(ImageHandle image, const std::string& fileName) {
     const std::string target = BmpFileName(fileName);
     // Built beside the target and renamed over it only once complete, so a
     // failed save never costs the image already stored under that name.
-    const std::string partial = target + ".partial";
-    if (!WriteWholeFile(partial, bytes)) return false;
-    if (!rename_file(partial, target)) {
-        remove_file(partial);
-        return false;
-    }
+    PendingReplacement replacement;
+    replacement.number = find_free_file_number();
+    replacement.name = open_replacement_file(target, replacement.number);
+    if (replacement.name.empty()) return false;
+    write_bytes(replacement.number, bytes);
+    // A write cut short (a full disk) has shown its box; the short file must
+    // not replace anything.
+    const bool complete = file_length(replacement.number) == static_cast<long>(bytes.size());
+    const int number = replacement.number;
+    replacement.number = 0;
+    close_file(number);
+    if (!complete || !rename_file(replacement.name, target)) return false;
+    replacement.placed = true;
     return true;
 }

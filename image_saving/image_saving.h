@@ -9,10 +9,12 @@
 // Writes `image` (only read, never freed) as an uncompressed 24-bit BMP file
 // named `fileName`, with ".bmp" appended unless the name already ends in
 // ".bmp" in any letter case. An existing file of that name is replaced only
-// once the new one is complete. Returns false when the file could not be
-// written: one runtime error box has then named the failure, no file has
-// been left behind and any older file of that name is intact, so the caller
-// must not report a save.
+// once the new one is complete, and keeps its permissions; one the user may
+// not write is refused as opening it for writing would be. Returns false when
+// the file could not be written: one runtime error box has then named the
+// failure, no file has been left behind and any older file of that name is
+// intact, so the caller must not report a save. A "No" in that box ends the
+// program just as cleanly.
 bool SaveImage(ImageHandle image, const std::string& fileName);
 
 // The bytes of that BMP file for a `width` x `height` picture whose pixels

@@ -205,6 +205,16 @@ bool file_exists(std::string_view name);
 // Atomically replaces `to` by `from`; raises the error box and returns false on failure.
 bool rename_file(std::string_view from, std::string_view to);
 void remove_file(std::string_view name);  // silent when missing
+// Opens, under `number` for byte access, a new file to take the place of
+// `target` once complete: created exclusively under a short name of its own
+// in the folder of `target`, never an existing file, with the permission bits
+// of `target` when that exists. A `target` that the plain open for writing
+// would refuse (read-only, not the user's to write, a folder) is refused the
+// same way. Returns the new file's name, or "" after the error box.
+std::string open_replacement_file(std::string_view target, int number);
+// Closes `number` if it is open and removes `name`, silently and without
+// throwing: the clean-up of a half-made file on any way out, unwinding included.
+void discard_file(int number, std::string_view name) noexcept;
 // The length in bytes of an open file (a writer checks that everything arrived).
 long file_length(int number);
 

@@ -1,7 +1,10 @@
 // The BMP writer: file bytes, names, overwriting, and failures that leave no file and no lost image.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -9,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "image_saving/image_saving.h"
 #include "platform/backends.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +61,55 @@ std::set<std::string> FilesUnder(const fs::path& dir) {
     }
     return names;
 }
+
+// Every regular file under `dir` with its bytes.
+std::map<std::string, Bytes> ContentsUnder(const fs::path& dir) {
+    std::map<std::string, Bytes> files;
+    for (const std::string& name : FilesUnder(dir)) files[name] = ReadFile(dir / name);
+    return files;
+}
+
+fs::perms PermissionsOf(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
+
+// While it lives, writes past `bytes` bytes fail part way, as on a full disk.
+struct FileSizeLimit {
+    struct rlimit saved {};
+    void (*previousHandler)(int) = SIG_DFL;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+};
+
+// While it lives, this thread meets file permissions as the unprivileged
+// user "nobody" would, when the tests run as root (as in CI), who may write
+// any file; an ordinary user meets them as they are. Only the file-system
+// identity changes, and only for this thread, so the switch back is sure.
+struct OrdinaryUserFiles {
+    static constexpr uid_t kNobody = 65534;
+    bool switched = geteuid() == 0;
+    uid_t previousUser = 0;
+    gid_t previousGroup = 0;
+    OrdinaryUserFiles() {
+        if (!switched) return;
+        previousGroup = static_cast<gid_t>(setfsgid(kNobody));
+        previousUser = static_cast<uid_t>(setfsuid(kNobody));
+        // An id that is not valid changes nothing and reports the one in force.
+        EXPECT_EQ(static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))), kNobody);
+    }
+    ~OrdinaryUserFiles() {
+        if (!switched) return;
+        setfsuid(previousUser);
+        setfsgid(previousGroup);
+    }
+};
 
 class SaveImageTest : public ::testing::Test {
 protected:
@@ -197,17 +252,11 @@ TEST_F(SaveImageTest, MissingFolderFailsWithOneBoxAndNoFile) {
 TEST_F(SaveImageTest, FailedWriteLeavesTheOlderImageIntact) {
     const Bytes older = Concat({SmallHeader(1, 1, 4), {1, 2, 3, 0}});
     WriteFile("keep.bmp", older);
-    // A file-size limit makes the write fail part way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool ok = true;
-    Run([&] { ok = SaveImage(ImageWith(20, 20, {}), "keep"); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    Run([&] {
+        const FileSizeLimit fullDisk(100);
+        ok = SaveImage(ImageWith(20, 20, {}), "keep");
+    });
 
     EXPECT_FALSE(ok);
     ASSERT_EQ(script_.error_boxes.size(), 1u);
@@ -224,6 +273,125 @@ TEST_F(SaveImageTest, NameTakenByAFolderFailsWithOneBoxAndLeavesNothingBehind) {
     EXPECT_EQ(script_.error_boxes.size(), 1u);
     EXPECT_TRUE(FilesUnder(dir_).empty());
     EXPECT_TRUE(fs::is_directory("taken.bmp/inside"));
+}
+
+// How the user meets the error box of a failing save.
+enum class BoxAnswer { Yes, No, CloseWindow };
+
+// Ctrl+P at step 48, as the user saves a screen, against what lay in the
+// folder before: the file written or refused, its boxes, the success text
+// and the beep, and nothing else left on disk on any way out.
+TEST_F(SaveImageTest, CtrlPSaveCases) {
+    const std::string folder = "D:/Halvoria/";
+    const std::string target = folder + " 48.bmp";
+    const Bytes older = Concat({SmallHeader(1, 1, 4), {1, 2, 3, 0}});
+    struct Existing {
+        std::string name;
+        Bytes bytes;
+        fs::perms mode;
+    };
+    struct Case {
+        const char* what;
+        std::string stem = "D:/Halvoria/";  // the step count follows
+        std::vector<Existing> before = {};
+        bool makeFolder = true;
+        bool ordinaryUser = false;
+        rlim_t fileSizeLimit = 0;  // 0: no limit
+        BoxAnswer answer = BoxAnswer::Yes;
+        bool saved = true;
+        int box = 0;  // the number of the one error box, 0 for none
+        std::string boxText = "";
+    };
+    const std::string longStem = folder + std::string(243, 'n');  // + " 48.bmp": a 250-byte name part
+    const Case cases[] = {
+        {.what = "read-only existing target",
+         .before = {{target, older, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read}},
+         .ordinaryUser = true,
+         .saved = false,
+         .box = 70,
+         .boxText = "Permission denied"},
+        {.what = "existing target, its permissions kept",
+         .before = {{target, older, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}}},
+        {.what = "250-byte name part", .stem = longStem},
+        {.what = "a file of the user's named like the old temporary file",
+         .before = {{target + ".partial", {'m', 'i', 'n', 'e'}, fs::perms::owner_read | fs::perms::owner_write}}},
+        {.what = "No in the disk-full box",
+         .before = {{target, older, fs::perms::owner_read | fs::perms::owner_write}},
+         .fileSizeLimit = 1000,
+         .answer = BoxAnswer::No,
+         .saved = false,
+         .box = 61,
+         .boxText = "Disk full"},
+        {.what = "window closed while the disk-full box is up",
+         .fileSizeLimit = 1000,
+         .answer = BoxAnswer::CloseWindow,
+         .saved = false,
+         .box = 61,
+         .boxText = "Disk full"},
+        {.what = "missing folder", .makeFolder = false, .saved = false, .box = 76, .boxText = "Path not found"},
+    };
+    const mode_t umaskBits = umask(0);
+    umask(umaskBits);
+    // The folders open to anyone, so that an ordinary user is refused by the file alone.
+    fs::permissions(dir_, fs::perms::all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.makeFolder) {
+            fs::create_directories(folder);
+            fs::permissions("D:", fs::perms::all);
+            fs::permissions(folder, fs::perms::all);
+        }
+        for (const Existing& e : c.before) {
+            WriteFile(e.name, e.bytes);
+            fs::permissions(e.name, e.mode);
+        }
+        const std::map<std::string, Bytes> contentsBefore = ContentsUnder(dir_);
+        HeadlessScript script;
+        script.answer = [&](const std::string&, const std::string&) {
+            if (c.answer == BoxAnswer::CloseWindow) request_end();
+            return c.answer == BoxAnswer::Yes;
+        };
+        script = WithScene(
+            kOvertaking,
+            [&] {
+                Sim.SaveFileName = c.stem;
+                Sim.SaveCount = 0;
+                Sim.StepCount = 48;
+                clear_screen();
+                std::optional<FileSizeLimit> fullDisk;
+                if (c.fileSizeLimit > 0) fullDisk.emplace(c.fileSizeLimit);
+                std::optional<OrdinaryUserFiles> user;
+                if (c.ordinaryUser) user.emplace();
+                Sim.KeyPress = "\x10";  // Ctrl+P
+                DispatchKey();
+            },
+            std::move(script));
+        const std::string written = c.stem + " 48.bmp";
+        EXPECT_EQ(TextAt(1600, 982), c.saved ? " SAVING SCREEN  " : "<none>");
+        EXPECT_EQ(beeps_played(), c.saved ? 1u : 0u);  // counted from the run's start
+        if (c.box == 0) {
+            ExpectNoErrorBox(script);
+        } else {
+            EXPECT_EQ(script.error_boxes.size(), 1u);
+            const std::string box = script.error_boxes.empty() ? "" : script.error_boxes[0];
+            EXPECT_EQ(box.rfind("Unhandled Error #" + std::to_string(c.box) + "|", 0), 0u) << box;
+            EXPECT_NE(box.find("\n" + c.boxText + "\n"), std::string::npos) << box;
+        }
+        // Files that were there keep their bytes, unless replaced, and their permissions in any case.
+        std::map<std::string, Bytes> contentsAfter = ContentsUnder(dir_);
+        std::map<std::string, Bytes> expected = contentsBefore;
+        for (const Existing& e : c.before) EXPECT_EQ(PermissionsOf(e.name), e.mode) << e.name;
+        if (c.saved) {
+            EXPECT_EQ(contentsAfter[written].size(), 5256318u);
+            if (expected.count(written) == 0) {
+                EXPECT_EQ(PermissionsOf(written), static_cast<fs::perms>(0666 & ~umaskBits));  // as a plain open makes it
+            }
+            contentsAfter.erase(written);
+            expected.erase(written);
+        }
+        EXPECT_EQ(contentsAfter, expected);
+        fs::remove_all("D:");
+    }
 }
 
 }  // namespace

@@ -314,6 +314,37 @@ TEST_F(PlatformFiles, ExistsRenameAndRemove) {
     EXPECT_EQ(script.error_boxes.size(), 2u);
 }
 
+TEST_F(PlatformFiles, ReplacementFilesAreNewShortNamesBesideTheTargetUntilDiscarded) {
+    put(path("target"), "old");
+    const std::string first = open_replacement_file(path("target"), 1);
+    const std::string second = open_replacement_file(path("target"), 2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(fs::path(first).parent_path(), folder);
+    EXPECT_LE(fs::path(first).filename().string().size(), 12u);
+    write_bytes(1, "new");
+    close_file(1);
+    EXPECT_EQ(contents(first), "new");
+    EXPECT_EQ(contents(path("target")), "old");
+    // Discarding closes the number and removes the file, with no box even
+    // for a number or a name that is gone already.
+    discard_file(2, second);
+    discard_file(2, second);
+    discard_file(1, first);
+    EXPECT_EQ(find_free_file_number(), 1);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(script.error_boxes.empty());
+    // The folder is the target's, so a missing one is named as such.
+    EXPECT_EQ(open_replacement_file(path("nowhere/target"), 1), "");
+    EXPECT_EQ(open_replacement_file(folder.string(), 1), "");
+    EXPECT_EQ(box_numbers(), (std::vector<int>{kPathNotFound, kPathFileAccessError}));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"target"});
+}
+
 TEST_F(PlatformFiles, PlatformResetClosesEveryFile) {
     open_file(path("a"), FileMode::Output, 1);
     open_file(path("b"), FileMode::Output, 5);

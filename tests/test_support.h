@@ -63,14 +63,17 @@ inline HeadlessScript AfterStartUp(const std::function<void()>& body, HeadlessSc
 
 // Runs `body` in a headless program after the set-up of `scene`, with the
 // scene's world window in force.
-inline HeadlessScript WithScene(const std::string& scene, const std::function<void()>& body) {
-    return AfterStartUp([&] {
-        Sim.Scenario = scene;
-        RestartPoint();
-        BuildParticles();
-        set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-        body();
-    });
+inline HeadlessScript WithScene(const std::string& scene, const std::function<void()>& body,
+                                HeadlessScript script = {}) {
+    return AfterStartUp(
+        [&] {
+            Sim.Scenario = scene;
+            RestartPoint();
+            BuildParticles();
+            set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+            body();
+        },
+        std::move(script));
 }
 
 // What a test slips into the restart loop of RunScene.

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -100,6 +102,92 @@ void close_quietly(OpenFile& file) {
     file = OpenFile{};
 }
 
+// Whether `name` may be opened under `number`; if not, the box has named why.
+bool may_open_as(int number, std::string_view name, std::source_location where = std::source_location::current()) {
+    if (number < kFirstFileNumber || number > kLastFileNumber) {
+        raise_error(kBadFileNameOrNumber, where);
+        return false;
+    }
+    if (find_open(number) != nullptr) {
+        // Opening over a number in use would lose the file already there.
+        raise_error(kFileAlreadyOpen, where);
+        return false;
+    }
+    if (!usable_name(name)) {
+        raise_error(kBadFileName, where);
+        return false;
+    }
+    return true;
+}
+
+void hold_as(int number, int fd, FileMode mode) {
+    OpenFile& file = g_files[static_cast<size_t>(number)];
+    file = OpenFile{};
+    file.fd = fd;
+    file.mode = mode;
+}
+
+int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The folder part of `name` with its closing slash; empty for the current folder.
+std::string folder_part(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Whether the plain open for writing would take `path` as it stands: 0 when it
+// would (or when there is no such file yet, which the creation beside it then
+// reports), else the number of its refusal. An existing file's permission
+// bits go to `bits`. The kernel decides, so an administrator, access lists
+// and read-only mounts count as they would for that open.
+int writing_refusal(const std::string& path, mode_t& bits, bool& exists) {
+    exists = false;
+    // Without truncation, and without waiting for a reader on a pipe.
+    const int fd = open_retrying(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return 0;
+        return error_number_for(err);
+    }
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!known) return kPathFileAccessError;
+    exists = true;
+    bits = info.st_mode & 0777;
+    return 0;
+}
+
+// Creates a file no one had, under a short name of its own in `folder`, and
+// opens it for reading and writing; -1 with errno set when none could be made.
+int create_unused_file(const std::string& folder, std::string& made) {
+    constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int kTries = 100;
+    // Names only have to differ from what is there; O_EXCL settles any clash.
+    uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<uint64_t>(::getpid()) << 32);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        seed += 0x9E3779B97F4A7C15ull;
+        uint64_t bits = seed;
+        bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+        bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+        bits ^= bits >> 31;
+        made = folder + ".qsave";
+        for (int k = 0; k < 6; ++k, bits /= 62) made += kLetters[bits % 62];
+        // As the plain open creates a file: what the umask allows of 0666.
+        const int fd = open_retrying(made, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 int find_free_file_number() {
@@ -111,19 +199,7 @@ int find_free_file_number() {
 }
 
 void open_file(std::string_view name, FileMode mode, int number) {
-    if (number < kFirstFileNumber || number > kLastFileNumber) {
-        raise_error(kBadFileNameOrNumber);
-        return;
-    }
-    if (find_open(number) != nullptr) {
-        // Opening over a number in use would lose the file already there.
-        raise_error(kFileAlreadyOpen);
-        return;
-    }
-    if (!usable_name(name)) {
-        raise_error(kBadFileName);
-        return;
-    }
+    if (!may_open_as(number, name)) return;
     const std::string path(name);
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -131,10 +207,7 @@ void open_file(std::string_view name, FileMode mode, int number) {
         case FileMode::Binary: flags |= O_RDWR | O_CREAT; break;
         case FileMode::Input: flags |= O_RDONLY; break;
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = open_retrying(path, flags, 0666);
     if (fd < 0) {
         const int err = errno;
         // Only input can miss the file itself; the others create it.
@@ -147,10 +220,36 @@ void open_file(std::string_view name, FileMode mode, int number) {
         raise_error(kPathFileAccessError);
         return;
     }
-    OpenFile& file = g_files[static_cast<size_t>(number)];
-    file = OpenFile{};
-    file.fd = fd;
-    file.mode = mode;
+    hold_as(number, fd, mode);
+}
+
+std::string open_replacement_file(std::string_view target, int number) {
+    if (!may_open_as(number, target)) return {};
+    const std::string path(target);
+    mode_t bits = 0;
+    bool exists = false;
+    const int refusal = writing_refusal(path, bits, exists);
+    if (refusal != 0) {
+        raise_error(refusal);
+        return {};
+    }
+    std::string made;
+    const int fd = create_unused_file(folder_part(path), made);
+    if (fd < 0) {
+        const int err = errno;
+        raise_error(error_number_for(err, &made));
+        return {};
+    }
+    // The replacement keeps the permissions of the file it replaces.
+    if (exists && ::fchmod(fd, bits) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(made.c_str());
+        raise_error(error_number_for(err));
+        return {};
+    }
+    hold_as(number, fd, FileMode::Binary);
+    return made;
 }
 
 void close_file(int number) {
@@ -283,6 +382,11 @@ void remove_file(std::string_view name) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) return;  // silent when missing
     raise_error(error_number_for(err));
+}
+
+void discard_file(int number, std::string_view name) noexcept {
+    if (OpenFile* file = find_open(number)) close_quietly(*file);
+    if (usable_name(name)) ::unlink(std::string(name).c_str());
 }
 
 namespace platform_core {
