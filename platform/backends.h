@@ -39,6 +39,11 @@ struct PlatformHooks {
     std::function<void()> key_wait;
     // Called on the program thread each time read_key finds the queue empty.
     std::function<void()> key_queue_empty;
+    // How long read_key waits for a key when it finds the queue empty and the
+    // program has drawn and presented nothing since its previous empty poll: it
+    // is waiting for a key (a pause, a dialog), not running a scene. A key or the
+    // end cuts the wait short. 0: such a poll returns at once.
+    double idle_poll_wait_seconds = 0;
     int desktop_width = 1920;
     int desktop_height = 1080;
 };
@@ -63,6 +68,9 @@ struct Frame {
 };
 // Copies the newest frame not yet taken into `out`; false when none is new.
 bool take_newest_frame(Frame& out);
+// Hands the newest frame not yet taken to `show` in its slot, without a copy
+// (the window uploads it from there); false when none is new.
+bool show_newest_frame(const std::function<void(const Frame&)>& show);
 uint64_t frames_presented();
 // True while the platform shows the screen by itself (before the first display_frame).
 bool automatic_display();

@@ -1,15 +1,17 @@
-// The window backend: a freeglut window showing the newest frame, keys and mouse, the error box overlay and the beep.
+// The window backend: a freeglut window showing the newest frame, keys and mouse, the error box overlay, and the process's end when the window or the display goes.
 #include <GL/glew.h>
 // GLEW first: it must come before any other OpenGL header.
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -21,13 +23,24 @@
 
 #include "platform/backends.h"
 #include "platform/platform.h"
-
-extern const uint8_t kFontGlyphs[256 * 16];
+#include "platform/window_audio.h"
+#include "platform/window_error_box.h"
 
 namespace {
 
-constexpr int kTickMilliseconds = 16;  // redraws about 60 times a second
-constexpr auto kCloseGrace = std::chrono::seconds(5);
+// The window thread looks for new frames, window requests and a changed error
+// box this often, and redraws only when one of them (or the window system)
+// asks for it: at most about the display's rate, and not at all while the
+// picture stands still.
+constexpr int kTickMilliseconds = 16;
+// Every this many ticks the window thread makes sure the window still exists:
+// another client may destroy it, and freeglut ignores that.
+constexpr int kTicksPerWindowCheck = 6;
+// How long the program thread may take to stop when the window or the display
+// goes before the process ends without it.
+constexpr auto kEndGrace = std::chrono::milliseconds(1500);
+// A program polling for keys without drawing waits this long per empty poll.
+constexpr double kIdlePollWaitSeconds = 0.004;
 
 // ---------------------------------------------------------------------------
 // What the program thread and the window thread share
@@ -84,124 +97,171 @@ void queue_window_request(const WindowRequest& request) {
 }
 
 // ---------------------------------------------------------------------------
-// The beep: one prepared tone, played from the program thread
+// The end of the process when the window or the display goes
 // ---------------------------------------------------------------------------
 
-struct Audio {
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
-    ALuint buffer = 0, source = 0;
-    bool ready = false;
+std::atomic<bool> g_program_started{false};
+
+// The program thread stops first, at its next platform call; then the process
+// ends at once, without going back into freeglut, whose window or display is
+// gone. A long computation that makes no platform call cannot be unwound: after
+// a grace period the process ends without waiting for it. The program's files
+// are plain descriptors, so nothing written is lost.
+[[noreturn]] void end_process(int exit_code, const std::string& message) {
+    request_end();
+    wake_error_box();
+    const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
+    while (g_program_started.load() && !g_program_done.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!message.empty()) std::fprintf(stderr, "quellar: %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+}
+
+std::string formatted(const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+
+// freeglut's fatal errors (no display, a broken connection it notices first).
+void on_freeglut_error(const char* format, va_list args) { end_process(1, "freeglut: " + formatted(format, args)); }
+
+void on_freeglut_warning(const char* format, va_list args) {
+    std::fprintf(stderr, "quellar: freeglut: %s\n", formatted(format, args).c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The X window behind freeglut's: its identity, and whether it still exists
+// ---------------------------------------------------------------------------
+
+struct XWindow {
+    Display* display = nullptr;
+    Window window = 0;
+    bool probing = false;      // window_exists() is asking
+    bool probe_failed = false;  // ... and the window was not there
+    std::atomic<bool> error_seen{false};
+    int error_code = 0, request_code = 0;
 };
-Audio g_audio;
+XWindow g_x;
 
-std::vector<int16_t> beep_samples() {
-    constexpr int kRate = 44100;
-    constexpr int kCount = kRate / 5;  // 0.2 s
-    constexpr int kFade = kRate / 200;  // 5 ms against clicks at both ends
-    constexpr double kTwoPi = 6.283185307179586;
-    std::vector<int16_t> samples(kCount);
-    for (int n = 0; n < kCount; ++n) {
-        const double fade = std::min({1.0, n / double(kFade), (kCount - 1 - n) / double(kFade)});
-        samples[n] = static_cast<int16_t>(std::lrint(9000.0 * fade * std::sin(kTwoPi * 783.99 * n / kRate)));
+// An X error names a request that failed. One that says our window is gone
+// (another client destroyed it) ends the process as a close would, at once:
+// the OpenGL driver asked about the window and would go on with the answer it
+// did not get. Any other error is reported by the next tick; Xlib calls this
+// in the middle of its own work, so it takes note only.
+int on_x_error(Display*, XErrorEvent* error) {
+    const bool window_gone = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+                             error->resourceid == g_x.window;
+    if (g_x.probing) {
+        g_x.probe_failed = g_x.probe_failed || window_gone;
+        return 0;
     }
-    return samples;
+    if (window_gone) end_process(0, "");
+    g_x.error_code = error->error_code;
+    g_x.request_code = error->request_code;
+    g_x.error_seen = true;
+    return 0;
 }
 
-// Without an audio device the beep stays silent; the runtime still holds.
-void open_audio() {
-    g_audio.device = alcOpenDevice(nullptr);
-    if (!g_audio.device) return;
-    g_audio.context = alcCreateContext(g_audio.device, nullptr);
-    if (!g_audio.context || !alcMakeContextCurrent(g_audio.context)) return;
-    const std::vector<int16_t> samples = beep_samples();
-    alGetError();
-    alGenBuffers(1, &g_audio.buffer);
-    alBufferData(g_audio.buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), 44100);
-    alGenSources(1, &g_audio.source);
-    alSourcei(g_audio.source, AL_BUFFER, static_cast<ALint>(g_audio.buffer));
-    g_audio.ready = alGetError() == AL_NO_ERROR;
+// The display connection is gone (the server ended, or it dropped this
+// client): Xlib would exit() with the program thread still running.
+int on_x_connection_lost(Display*) { end_process(2, "the connection to the display was lost"); }
+
+bool window_exists() {
+    XSync(g_x.display, False);  // earlier errors reach the handler first
+    g_x.probe_failed = false;
+    g_x.probing = true;
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    XGetGeometry(g_x.display, g_x.window, &root, &x, &y, &width, &height, &border, &depth);
+    g_x.probing = false;
+    return !g_x.probe_failed;
 }
 
-void play_beep() {
-    if (!g_audio.ready) return;
-    alSourceStop(g_audio.source);
-    alSourcePlay(g_audio.source);
+// freeglut creates its window and makes its context current there; the X
+// window is found through that context. Task bars and window managers name a
+// window after its class.
+void take_x_window(const char* program_name) {
+    g_x.display = glXGetCurrentDisplay();
+    g_x.window = glXGetCurrentDrawable();
+    if (!g_x.display || !g_x.window) return;
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_connection_lost);
+    std::string name = program_name;
+    XClassHint hint;
+    hint.res_name = name.data();
+    hint.res_class = name.data();
+    XSetClassHint(g_x.display, g_x.window, &hint);
 }
 
-void close_audio() {
-    if (g_audio.ready) {
-        alSourceStop(g_audio.source);
-        alDeleteSources(1, &g_audio.source);
-        alDeleteBuffers(1, &g_audio.buffer);
+// Ends the process, exit status 0, when the window has been destroyed from
+// outside; reports any other X error in one line.
+void check_x_window() {
+    if (!g_x.display || !g_x.window) return;
+    if (!window_exists()) end_process(0, "");
+    if (g_x.error_seen.exchange(false)) {
+        char text[256];
+        XGetErrorText(g_x.display, g_x.error_code, text, sizeof text);
+        std::fprintf(stderr, "quellar: X error ignored: %s (request %d)\n", text, g_x.request_code);
     }
-    alcMakeContextCurrent(nullptr);
-    if (g_audio.context) alcDestroyContext(g_audio.context);
-    if (g_audio.device) alcCloseDevice(g_audio.device);
-    g_audio = Audio{};
 }
 
 // ---------------------------------------------------------------------------
 // The window thread's view: the frame texture and where it lies in the window
 // ---------------------------------------------------------------------------
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
-struct ErrorBoxPicture {
-    bool shown = false;
-    uint64_t generation = 0;
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    Rect yes, no;  // buttons, in box pixels
-    GLuint texture = 0;
-};
-
 struct View {
-    Frame frame;  // the frame in the texture
+    int frame_width = 0, frame_height = 0;  // of the frame in the texture
     GLuint texture = 0;
     int texture_width = 0, texture_height = 0;
     bool full_screen = false;
     int windowed_width = 640, windowed_height = 400;
+    int window_width = 640, window_height = 400;
     bool left_down = false;
-    bool closed = false;  // the window is gone: GLUT calls on it would end the process
+    bool redraw = false;  // the picture changed since the window was last drawn
+    int ticks_to_window_check = kTicksPerWindowCheck;
+    // The error box over the frame.
+    bool box_shown = false;
+    uint64_t box_generation = 0;
     ErrorBoxPicture box;
+    GLuint box_texture = 0;
 };
 View g_view;
 
-int window_width() { return glutGet(GLUT_WINDOW_WIDTH); }
-int window_height() { return glutGet(GLUT_WINDOW_HEIGHT); }
+// The window's size as freeglut last reported it (asking would cost a round
+// trip to the X server each time).
+int window_width() { return g_view.window_width; }
+int window_height() { return g_view.window_height; }
 
-// Windowed, the frame fills the window; in full screen it keeps square pixels,
-// centred between black bars.
-Rect frame_rect() {
+// The frame keeps square pixels: scaled by one factor to fit the window and
+// centred between black bars, windowed (resized from outside) as in full screen.
+BoxRect frame_rect() {
     const int w = window_width(), h = window_height();
-    const Frame& frame = g_view.frame;
-    if (!g_view.full_screen || frame.width <= 0 || frame.height <= 0) return {0, 0, w, h};
-    const double scale = std::min(double(w) / frame.width, double(h) / frame.height);
-    const int fw = static_cast<int>(std::lrint(frame.width * scale));
-    const int fh = static_cast<int>(std::lrint(frame.height * scale));
-    return {(w - fw) / 2, (h - fh) / 2, fw, fh};
+    const int fw = g_view.frame_width, fh = g_view.frame_height;
+    if (fw <= 0 || fh <= 0) return {0, 0, w, h};
+    const double scale = std::min(double(w) / fw, double(h) / fh);
+    const int sw = static_cast<int>(std::lrint(fw * scale));
+    const int sh = static_cast<int>(std::lrint(fh * scale));
+    return {(w - sw) / 2, (h - sh) / 2, sw, sh};
 }
 
-Rect box_rect() {
+BoxRect box_rect() {
     return {(window_width() - g_view.box.width) / 2, (window_height() - g_view.box.height) / 2, g_view.box.width,
             g_view.box.height};
 }
 
 // Window pixels to screen-image pixels: the inverse of frame_rect().
 void window_to_image(int x, int y, double& image_x, double& image_y) {
-    const Rect r = frame_rect();
-    const Frame& frame = g_view.frame;
-    if (frame.width <= 0 || r.w <= 0 || r.h <= 0) {
+    const BoxRect r = frame_rect();
+    if (g_view.frame_width <= 0 || r.w <= 0 || r.h <= 0) {
         image_x = x;
         image_y = y;
         return;
     }
-    image_x = (x - r.x) * double(frame.width) / r.w;
-    image_y = (y - r.y) * double(frame.height) / r.h;
+    image_x = (x - r.x) * double(g_view.frame_width) / r.w;
+    image_y = (y - r.y) * double(g_view.frame_height) / r.h;
 }
 
 void upload_texture(GLuint& texture, int& texture_width, int& texture_height, int width, int height,
@@ -226,7 +286,7 @@ void upload_texture(GLuint& texture, int& texture_width, int& texture_height, in
     }
 }
 
-void draw_texture(GLuint texture, const Rect& r) {
+void draw_texture(GLuint texture, const BoxRect& r) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -243,76 +303,38 @@ void draw_texture(GLuint texture, const Rect& r) {
     glDisable(GL_TEXTURE_2D);
 }
 
-// ---------------------------------------------------------------------------
-// The error box picture, drawn with the program's own 8 x 16 font
-// ---------------------------------------------------------------------------
-
-void fill_box_rect(ErrorBoxPicture& box, const Rect& r, uint32_t colour) {
-    for (int y = std::max(0, r.y); y < std::min(box.height, r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(box.width, r.x + r.w); ++x)
-            box.pixels[size_t(y) * box.width + x] = colour;
+// Uploads the newest frame straight from its slot, when there is a new one.
+void take_new_frame() {
+    const bool taken = show_newest_frame([](const Frame& frame) {
+        upload_texture(g_view.texture, g_view.texture_width, g_view.texture_height, frame.width, frame.height,
+                       frame.pixels.data());
+        g_view.frame_width = frame.width;
+        g_view.frame_height = frame.height;
+    });
+    if (taken) g_view.redraw = true;
 }
 
-void draw_box_text(ErrorBoxPicture& box, int x, int y, const std::string& text, uint32_t colour) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t* glyph = kFontGlyphs + static_cast<uint8_t>(text[i]) * 16;
-        for (int row = 0; row < 16; ++row)
-            for (int bit = 0; bit < 8; ++bit)
-                if (glyph[row] & (0x80 >> bit)) fill_box_rect(box, {x + int(i) * 8 + bit, y + row, 1, 1}, colour);
-    }
-}
-
-void draw_box_button(ErrorBoxPicture& box, const Rect& r, const std::string& label) {
-    fill_box_rect(box, r, 0xFF404040);
-    fill_box_rect(box, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, 0xFFE8E8E8);
-    draw_box_text(box, r.x + (r.w - int(label.size()) * 8) / 2, r.y + (r.h - 16) / 2, label, 0xFF000000);
-}
-
-void render_error_box(ErrorBoxPicture& box, const std::string& title, const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t start = 0;;) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    size_t columns = std::max<size_t>(title.size() + 2, 28);
-    for (const std::string& line : lines) columns = std::max(columns, line.size() + 4);
-    constexpr int kTitleHeight = 24, kButtonWidth = 80, kButtonHeight = 24;
-    const int text_top = kTitleHeight + 12;
-    const int buttons_top = text_top + int(lines.size()) * 16 + 12;
-    box.width = int(columns) * 8;
-    box.height = buttons_top + kButtonHeight + 12;
-    box.pixels.assign(size_t(box.width) * box.height, 0xFF404040);
-    fill_box_rect(box, {1, 1, box.width - 2, box.height - 2}, 0xFFD4D0C8);
-    fill_box_rect(box, {1, 1, box.width - 2, kTitleHeight - 1}, 0xFF0A246A);
-    draw_box_text(box, 8, 4, title, 0xFFFFFFFF);
-    for (size_t i = 0; i < lines.size(); ++i) draw_box_text(box, 16, text_top + int(i) * 16, lines[i], 0xFF000000);
-    const int left = (box.width - 2 * kButtonWidth - 16) / 2;
-    box.yes = {left, buttons_top, kButtonWidth, kButtonHeight};
-    box.no = {left + kButtonWidth + 16, buttons_top, kButtonWidth, kButtonHeight};
-    draw_box_button(box, box.yes, "Yes");
-    draw_box_button(box, box.no, "No");
-}
-
+// Puts up, changes or takes down the error box as the program thread posts it.
 void refresh_error_box() {
     std::string title, text;
     {
         std::lock_guard lock(g_shared.mutex);
         const bool up = g_shared.box_up && g_shared.box_answer < 0;
-        if (!up || g_shared.box_generation == g_view.box.generation) {
-            g_view.box.shown = up;
+        if (!up || g_shared.box_generation == g_view.box_generation) {
+            if (g_view.box_shown != up) g_view.redraw = true;
+            g_view.box_shown = up;
             return;
         }
-        g_view.box.generation = g_shared.box_generation;
+        g_view.box_generation = g_shared.box_generation;
         title = g_shared.box_title;
         text = g_shared.box_text;
     }
-    ErrorBoxPicture& box = g_view.box;
-    render_error_box(box, title, text);
+    render_error_box(g_view.box, title, text);
     int texture_width = 0, texture_height = 0;  // the box texture is respecified every time
-    upload_texture(box.texture, texture_width, texture_height, box.width, box.height, box.pixels.data());
-    box.shown = true;
+    upload_texture(g_view.box_texture, texture_width, texture_height, g_view.box.width, g_view.box.height,
+                   g_view.box.pixels.data());
+    g_view.box_shown = true;
+    g_view.redraw = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,7 +358,9 @@ void apply_window_requests() {
             if (!g_view.full_screen) glutPositionWindow(request.a, request.b);
             break;
         case WindowRequest::Title:
+            // Task bars show the icon's name: it follows the title.
             glutSetWindowTitle(request.text.c_str());
+            glutSetIconTitle(request.text.c_str());
             break;
         case WindowRequest::FullScreenOn:
             if (!g_view.full_screen) glutFullScreen();
@@ -361,28 +385,47 @@ void on_display() {
     glOrtho(0, w, h, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (g_view.texture) draw_texture(g_view.texture, frame_rect());
-    if (g_view.box.shown) draw_texture(g_view.box.texture, box_rect());
+    // Black bars where the frame leaves room; a frame filling the window
+    // covers every pixel itself.
+    const BoxRect frame = frame_rect();
+    if (!g_view.texture || frame.x > 0 || frame.y > 0 || frame.w < w || frame.h < h) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (g_view.texture) draw_texture(g_view.texture, frame);
+    if (g_view.box_shown) draw_texture(g_view.box_texture, box_rect());
     glutSwapBuffers();
+    g_view.redraw = false;
+}
+
+void on_reshape(int width, int height) {
+    g_view.window_width = width;
+    g_view.window_height = height;
+    glutPostRedisplay();
 }
 
 void on_tick(int) {
-    if (g_program_done.load() || g_view.closed) {
+    if (g_program_done.load()) {
         glutLeaveMainLoop();
         return;
     }
+    if (--g_view.ticks_to_window_check <= 0 || g_x.error_seen.load()) {
+        g_view.ticks_to_window_check = kTicksPerWindowCheck;
+        check_x_window();
+    }
     apply_window_requests();
-    if (take_newest_frame(g_view.frame))
-        upload_texture(g_view.texture, g_view.texture_width, g_view.texture_height, g_view.frame.width,
-                       g_view.frame.height, g_view.frame.pixels.data());
+    take_new_frame();
     refresh_error_box();
-    glutPostRedisplay();
+    if (g_view.redraw) glutPostRedisplay();
     glutTimerFunc(kTickMilliseconds, on_tick, 0);
 }
 
+// Keys with Alt held belong to the window manager (Alt+F4 and the like), not
+// to the program.
+bool alt_held() { return (glutGetModifiers() & GLUT_ACTIVE_ALT) != 0; }
+
 void on_keyboard(unsigned char key, int, int) {
+    if (alt_held()) return;
     if (error_box_up()) {
         if (key == 'y' || key == 'Y' || key == 13) answer_error_box(true);
         if (key == 'n' || key == 'N' || key == 27) answer_error_box(false);
@@ -422,7 +465,7 @@ void on_special(int key, int, int) {
     // freeglut also reports Shift, Ctrl, Alt and the like on their own: those
     // must not reach the program, or every Ctrl+S would bring a bogus key first.
     const int code = extended_key_code(key);
-    if (code == 0 || error_box_up()) return;
+    if (code == 0 || alt_held() || error_box_up()) return;
     push_key(std::string(1, '\0') + static_cast<char>(code));
 }
 
@@ -430,8 +473,8 @@ void on_mouse(int button, int state, int x, int y) {
     if (button != GLUT_LEFT_BUTTON) return;
     g_view.left_down = state == GLUT_DOWN;
     if (error_box_up()) {
-        if (!g_view.left_down || !g_view.box.shown) return;
-        const Rect r = box_rect();
+        if (!g_view.left_down || !g_view.box_shown) return;
+        const BoxRect r = box_rect();
         if (g_view.box.yes.contains(x - r.x, y - r.y)) answer_error_box(true);
         if (g_view.box.no.contains(x - r.x, y - r.y)) answer_error_box(false);
         return;
@@ -448,10 +491,10 @@ void on_motion(int x, int y) {
     push_mouse_event(image_x, image_y, g_view.left_down);
 }
 
+// The window manager closed the window (its close button, Alt+F4). freeglut
+// also calls this as it tidies up after the program has ended by itself.
 void on_close() {
-    g_view.closed = true;
-    request_end();
-    wake_error_box();
+    if (!g_program_done.load()) end_process(0, "");
 }
 
 PlatformHooks window_hooks() {
@@ -460,6 +503,7 @@ PlatformHooks window_hooks() {
     hooks.error_box = ask_error_box;
     hooks.play_beep = play_beep;
     hooks.beep_hold_seconds = 0.25;
+    hooks.idle_poll_wait_seconds = kIdlePollWaitSeconds;
     hooks.desktop_width = glutGet(GLUT_SCREEN_WIDTH);
     hooks.desktop_height = glutGet(GLUT_SCREEN_HEIGHT);
     return hooks;
@@ -468,14 +512,19 @@ PlatformHooks window_hooks() {
 }  // namespace
 
 int run_window(int argc, char** argv, const std::function<void()>& body) {
+    glutInitErrorFunc(on_freeglut_error);
+    glutInitWarningFunc(on_freeglut_warning);
     glutInit(&argc, argv);
+    // A closed window hands control back here: the program thread ends first.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
     glutInitWindowSize(640, 400);
     glutCreateWindow("Untitled");
+    take_x_window("quellar");
     if (const GLenum status = glewInit(); status != GLEW_OK)
         std::fprintf(stderr, "quellar: OpenGL loader: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
     glutDisplayFunc(on_display);
+    glutReshapeFunc(on_reshape);
     glutKeyboardFunc(on_keyboard);
     glutSpecialFunc(on_special);
     glutMouseFunc(on_mouse);
@@ -499,21 +548,13 @@ int run_window(int argc, char** argv, const std::function<void()>& body) {
         }
         g_program_done = true;
     });
+    g_program_started = true;
     glutTimerFunc(kTickMilliseconds, on_tick, 0);
     glutMainLoop();
 
-    // Left because the program ended or the window was closed: in the latter
-    // case the program thread stops at its next platform call.
-    request_end();
-    wake_error_box();
-    const auto deadline = std::chrono::steady_clock::now() + kCloseGrace;
-    while (!g_program_done.load() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!g_program_done.load()) {
-        // A long computation that makes no platform call cannot be unwound.
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    // The program has ended by itself, with the window still there; should
+    // freeglut have left its loop for another reason, the program ends now.
+    if (!g_program_done.load()) end_process(0, "");
     program.join();
     close_audio();
     return exit_code;

@@ -65,6 +65,12 @@ std::atomic<bool> g_automatic{true};
 unsigned g_draws_since_check = 0;
 Clock::time_point g_last_snapshot;
 
+// Program-thread count of drawing calls and presented frames, and its value at
+// read_key's last empty poll: unchanged between two empty polls, the program
+// is only waiting for a key.
+uint64_t g_activity = 0;
+uint64_t g_activity_at_empty_poll = ~uint64_t{0};
+
 bool g_full_screen = false;
 
 // Hands the screen to a slot: a free one, or the oldest frame not yet shown.
@@ -155,6 +161,7 @@ void check_end() {
 
 void note_drawing() {
     check_end();
+    ++g_activity;
     if (!g_automatic.load(std::memory_order_relaxed)) return;
     if (++g_draws_since_check < kDrawsPerClockCheck) return;
     g_draws_since_check = 0;
@@ -201,6 +208,8 @@ void reset_queues_and_frames() {
     g_beeps = 0;
     g_draws_since_check = 0;
     g_last_snapshot = Clock::now();
+    g_activity = 0;
+    g_activity_at_empty_poll = ~uint64_t{0};
     g_full_screen = false;
 }
 
@@ -249,12 +258,13 @@ void display_frame() {
     // is the screen as it stands now, which is what every later call copies too.
     const uint64_t number = g_frames_presented.load(std::memory_order_relaxed) + 1;
     fill_slot(screen(), number, true);
+    ++g_activity;
     g_automatic = false;
     g_frames_presented = number;
     if (g_hooks.frame_presented) g_hooks.frame_presented(number);
 }
 
-bool take_newest_frame(Frame& out) {
+bool show_newest_frame(const std::function<void(const Frame&)>& show) {
     int index;
     {
         std::lock_guard lock(g_slot_mutex);
@@ -265,14 +275,19 @@ bool take_newest_frame(Frame& out) {
         for (Slot& slot : g_slots)
             if (slot.state == SlotState::Ready) slot.state = SlotState::Free;
     }
-    const Frame& frame = g_slots[index].frame;
-    out.width = frame.width;
-    out.height = frame.height;
-    out.number = frame.number;
-    out.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    show(g_slots[index].frame);
     std::lock_guard lock(g_slot_mutex);
     g_slots[index].state = SlotState::Free;
     return true;
+}
+
+bool take_newest_frame(Frame& out) {
+    return show_newest_frame([&out](const Frame& frame) {
+        out.width = frame.width;
+        out.height = frame.height;
+        out.number = frame.number;
+        out.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    });
 }
 
 uint64_t frames_presented() { return g_frames_presented.load(); }
@@ -302,7 +317,17 @@ std::string read_key() {
     if (g_automatic.load(std::memory_order_relaxed)) snapshot_if_due();
     if (std::optional<std::string> key = pop_key()) return *key;
     if (g_hooks.key_queue_empty) g_hooks.key_queue_empty();
-    std::this_thread::yield();
+    // A loop that only polls would keep a core busy: let it wait a moment for
+    // a key instead. A scene draws and presents between polls and never waits.
+    const bool waiting = g_activity == g_activity_at_empty_poll;
+    g_activity_at_empty_poll = g_activity;
+    if (waiting && g_hooks.idle_poll_wait_seconds > 0) {
+        std::unique_lock lock(g_key_mutex);
+        g_key_arrived.wait_for(lock, std::chrono::duration<double>(g_hooks.idle_poll_wait_seconds),
+                               [] { return !g_keys.empty() || g_end.load(); });
+    } else {
+        std::this_thread::yield();
+    }
     return "";
 }
 
