@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -363,4 +364,61 @@ TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
     EXPECT_EQ(broken, 0);
     EXPECT_EQ(backwards, 0);
     EXPECT_EQ(frames_presented(), 2001u) << "the prompt's frame is the last";
+}
+
+// A program that only polls for keys waits a while at each empty poll (the
+// window backend's few milliseconds, an hour here), and a key or the window's
+// close cuts the wait short. A scene, which draws and presents between polls,
+// never waits. Should a poll wait when it must not, the watchdog ends the run
+// long before the hour and the counts fall short.
+TEST(KeyPolls, OnlyAProgramThatDrawsNothingBetweenPollsWaits) {
+    PlatformHooks hooks;
+    hooks.idle_poll_wait_seconds = 3600;
+    platform_reset(hooks);
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!done) request_end();
+    });
+    std::atomic<int> phase{0};
+    std::thread typist([&] {
+        // Types once the program has reached its bare polling loop; the key
+        // may come before the first wait or during one.
+        while (phase < 1 && !done) std::this_thread::yield();
+        push_key("k");
+        while (phase < 2 && !done) std::this_thread::yield();
+        // A while of bare polls: a poll or two that wait, not thousands.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        request_end();  // the window's close, during a wait
+    });
+    int scene_polls = 0, drawing_polls = 0, bare_polls = 0;
+    std::string key;
+    bool ended = false;
+    run_program([&] {
+        set_screen(new_image(64, 32));
+        // Automatic display: drawing between polls, nothing presented.
+        for (; drawing_polls < 200; ++drawing_polls) {
+            set_pixel(drawing_polls % 64, 0, kWhite);
+            read_key();
+        }
+        // A scene: a frame per poll.
+        for (; scene_polls < 200; ++scene_polls) {
+            display_frame();
+            read_key();
+        }
+        phase = 1;
+        while (key.empty()) key = read_key();
+        phase = 2;
+        ended = true;
+        for (;; ++bare_polls) read_key();
+    });
+    done = true;
+    typist.join();
+    watchdog.join();
+    EXPECT_EQ(drawing_polls, 200);
+    EXPECT_EQ(scene_polls, 200);
+    EXPECT_EQ(key, "k");
+    EXPECT_TRUE(ended);
+    EXPECT_LE(bare_polls, 2);
+    EXPECT_TRUE(end_requested());
 }

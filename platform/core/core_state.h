@@ -45,6 +45,10 @@ bool newest_presented_frame(Frame& out);
 // it hands a snapshot to the frame slots about 30 times a second.
 void note_drawing();
 
+// Drawing calls and presented frames so far (program thread only): unchanged
+// between two empty polls of read_key, the program is only waiting for a key.
+inline uint64_t g_drawing_activity = 0;
+
 // Text log of the screen image (what print_text_at drew and where), so that
 // the texts of a presented frame can be listed.
 void text_log_clear();

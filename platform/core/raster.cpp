@@ -116,6 +116,7 @@ using namespace platform_core;
 
 void set_pixel(double x, double y, Colour colour) {
     check_end();
+    ++g_drawing_activity;
     Image& image = screen();
     const PixelMapping m = pixel_mapping(image);
     const double px = m.x(x), py = m.y(y);

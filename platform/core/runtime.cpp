@@ -65,10 +65,7 @@ std::atomic<bool> g_automatic{true};
 unsigned g_draws_since_check = 0;
 Clock::time_point g_last_snapshot;
 
-// Program-thread count of drawing calls and presented frames, and its value at
-// read_key's last empty poll: unchanged between two empty polls, the program
-// is only waiting for a key.
-uint64_t g_activity = 0;
+// The drawing activity at read_key's last empty poll.
 uint64_t g_activity_at_empty_poll = ~uint64_t{0};
 
 bool g_full_screen = false;
@@ -161,7 +158,7 @@ void check_end() {
 
 void note_drawing() {
     check_end();
-    ++g_activity;
+    ++g_drawing_activity;
     if (!g_automatic.load(std::memory_order_relaxed)) return;
     if (++g_draws_since_check < kDrawsPerClockCheck) return;
     g_draws_since_check = 0;
@@ -208,7 +205,7 @@ void reset_queues_and_frames() {
     g_beeps = 0;
     g_draws_since_check = 0;
     g_last_snapshot = Clock::now();
-    g_activity = 0;
+    g_drawing_activity = 0;
     g_activity_at_empty_poll = ~uint64_t{0};
     g_full_screen = false;
 }
@@ -258,7 +255,7 @@ void display_frame() {
     // is the screen as it stands now, which is what every later call copies too.
     const uint64_t number = g_frames_presented.load(std::memory_order_relaxed) + 1;
     fill_slot(screen(), number, true);
-    ++g_activity;
+    ++g_drawing_activity;
     g_automatic = false;
     g_frames_presented = number;
     if (g_hooks.frame_presented) g_hooks.frame_presented(number);
@@ -319,8 +316,8 @@ std::string read_key() {
     if (g_hooks.key_queue_empty) g_hooks.key_queue_empty();
     // A loop that only polls would keep a core busy: let it wait a moment for
     // a key instead. A scene draws and presents between polls and never waits.
-    const bool waiting = g_activity == g_activity_at_empty_poll;
-    g_activity_at_empty_poll = g_activity;
+    const bool waiting = g_drawing_activity == g_activity_at_empty_poll;
+    g_activity_at_empty_poll = g_drawing_activity;
     if (waiting && g_hooks.idle_poll_wait_seconds > 0) {
         std::unique_lock lock(g_key_mutex);
         g_key_arrived.wait_for(lock, std::chrono::duration<double>(g_hooks.idle_poll_wait_seconds),
