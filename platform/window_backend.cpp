@@ -5,6 +5,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +40,10 @@ constexpr int kTicksPerWindowCheck = 6;
 // How long the program thread may take to stop when the window or the display
 // goes before the process ends without it.
 constexpr auto kEndGrace = std::chrono::milliseconds(1500);
-// A program polling for keys without drawing waits this long per empty poll.
-constexpr double kIdlePollWaitSeconds = 0.004;
+// A program polling for keys without drawing waits this long per empty poll;
+// a key or the window's close ends the wait at once, a mouse event is taken at
+// the next poll. Every wake-up costs a little, so not much shorter.
+constexpr double kIdlePollWaitSeconds = 0.01;
 
 // ---------------------------------------------------------------------------
 // What the program thread and the window thread share
@@ -512,6 +515,12 @@ PlatformHooks window_hooks() {
 }  // namespace
 
 int run_window(int argc, char** argv, const std::function<void()>& body) {
+    // Screen-sized buffers come and go (captures, the dialog's copy of the
+    // screen, a new screen size). By default the C library keeps such a block
+    // once one has been freed and serves the next from a heap that seldom
+    // shrinks, so the resident memory would creep up by a screen at a time.
+    // Blocks of a megabyte and more always go back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     glutInitErrorFunc(on_freeglut_error);
     glutInitWarningFunc(on_freeglut_warning);
     glutInit(&argc, argv);

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
 packages=(cmake g++ clang-19 make pkg-config googletest libgtest-dev freeglut3-dev libglew-dev libglu1-mesa-dev
-          libgl1-mesa-dev libopenal-dev console-data xvfb x11-utils xdotool)
+          libgl1-mesa-dev libopenal-dev libx11-dev console-data xvfb x11-utils x11-apps xdotool openbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
