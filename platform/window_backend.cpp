@@ -160,7 +160,8 @@ int on_x_error(Display*, XErrorEvent* error) {
         g_x.probe_failed = g_x.probe_failed || window_gone;
         return 0;
     }
-    if (window_gone) end_process(0, "");
+    // (freeglut destroys the window itself once the program has ended.)
+    if (window_gone && !g_program_done.load()) end_process(0, "");
     g_x.error_code = error->error_code;
     g_x.request_code = error->request_code;
     g_x.error_seen = true;
@@ -524,7 +525,8 @@ int run_window(int argc, char** argv, const std::function<void()>& body) {
     glutInitErrorFunc(on_freeglut_error);
     glutInitWarningFunc(on_freeglut_warning);
     glutInit(&argc, argv);
-    // A closed window hands control back here: the program thread ends first.
+    // freeglut would exit() when the window manager closes the window, with
+    // the program thread still running: on_close ends that thread first.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
     glutInitWindowSize(640, 400);

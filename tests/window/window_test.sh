@@ -4,8 +4,8 @@
 #
 # Each suite runs on a display of its own, the three side by side. Every check
 # waits for what it looks for with a generous limit; the only fixed spans are
-# the CPU measurements and the two seconds within which a closed window must
-# have ended the process.
+# the CPU measurements and the seconds within which a closed window must have
+# ended the process.
 set -euo pipefail
 
 # Mesa's software renderer would start a thread per core in each of the three
@@ -125,17 +125,20 @@ expect_idle() {
 
 rss_mb() { echo $(($(awk '/VmRSS/ { print $2 }' "/proc/$program_pid/status") / 1024)); }
 
-# Runs the outside action "$2 ..." and expects the process to end within two
-# seconds with exit status $1 ("nonzero": any failure, but not a signal).
+# Runs the outside action "$2 ..." and expects the process to end with exit
+# status $1 ("nonzero": any failure, but not a signal). The program ends within
+# a tenth of a second or so; the kernel's teardown of a process that size can
+# take a second more on a busy machine, so the limit is four seconds: far from
+# a program that keeps running.
 expect_exit() {
-    local expected=$1 tries=20 status
+    local expected=$1 tries=40 status
     shift
     "$@"
     while program_running && [ "$tries" -gt 0 ]; do
         sleep 0.1
         tries=$((tries - 1))
     done
-    program_running && fail "the program still runs 2 s after: $*"
+    program_running && fail "the program still runs 4 s after: $*"
     set +e
     wait "$program_pid"
     status=$?
@@ -278,13 +281,17 @@ suite_openbox() {
     expect_exit 0 close_window
 }
 
-suites=""
-for name in suite_idle suite_ends suite_openbox; do
-    ("$name") &
-    suites="$suites $!"
-done
+# Side by side where the machine has the cores for it, else one after another.
 status=0
-for suite_pid in $suites; do wait "$suite_pid" || status=1; done
-suites=""
+if [ "$(nproc)" -ge 4 ]; then
+    for name in suite_idle suite_ends suite_openbox; do
+        ("$name") &
+        suites="$suites $!"
+    done
+    for suite_pid in $suites; do wait "$suite_pid" || status=1; done
+    suites=""
+else
+    for name in suite_idle suite_ends suite_openbox; do ("$name") || status=1; done
+fi
 [ "$status" -eq 0 ] || exit 1
 echo "window test passed"
