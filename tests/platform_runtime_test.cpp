@@ -387,11 +387,12 @@ TEST(KeyPolls, OnlyAProgramThatDrawsNothingBetweenPollsWaits) {
         while (phase < 1 && !done) std::this_thread::yield();
         push_key("k");
         while (phase < 2 && !done) std::this_thread::yield();
-        // A while of bare polls: a poll or two that wait, not thousands.
+        // A while of bare polls: after a thousand quick ones, a poll or two
+        // that wait, not hundreds of thousands.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         request_end();  // the window's close, during a wait
     });
-    int scene_polls = 0, drawing_polls = 0, bare_polls = 0;
+    int scene_polls = 0, drawing_polls = 0, row_polls = 0, bare_polls = 0;
     std::string key;
     bool ended = false;
     run_program([&] {
@@ -406,6 +407,12 @@ TEST(KeyPolls, OnlyAProgramThatDrawsNothingBetweenPollsWaits) {
             display_frame();
             read_key();
         }
+        // A frame loop that polls after each of 150 rows, drawing nothing in
+        // them, then presents its frame.
+        for (int frame = 0; frame < 20; ++frame) {
+            for (int row = 0; row < 150; ++row, ++row_polls) read_key();
+            display_frame();
+        }
         phase = 1;
         while (key.empty()) key = read_key();
         phase = 2;
@@ -417,8 +424,9 @@ TEST(KeyPolls, OnlyAProgramThatDrawsNothingBetweenPollsWaits) {
     watchdog.join();
     EXPECT_EQ(drawing_polls, 200);
     EXPECT_EQ(scene_polls, 200);
+    EXPECT_EQ(row_polls, 3000);
     EXPECT_EQ(key, "k");
     EXPECT_TRUE(ended);
-    EXPECT_LE(bare_polls, 2);
+    EXPECT_LE(bare_polls, 1002);
     EXPECT_TRUE(end_requested());
 }

@@ -65,8 +65,14 @@ std::atomic<bool> g_automatic{true};
 unsigned g_draws_since_check = 0;
 Clock::time_point g_last_snapshot;
 
-// The drawing activity at read_key's last empty poll.
+// The drawing activity at read_key's last empty poll, and how many empty
+// polls in a row have found it unchanged.
 uint64_t g_activity_at_empty_poll = ~uint64_t{0};
+unsigned g_idle_polls = 0;
+// A loop that waits for a key polls thousands of times a millisecond; a loop
+// that works between polls (the globe polls after each of its 150 rows, some
+// of which draw nothing) polls a few hundred times between two frames at most.
+constexpr unsigned kIdlePollsBeforeWaiting = 1000;
 
 bool g_full_screen = false;
 
@@ -207,6 +213,7 @@ void reset_queues_and_frames() {
     g_last_snapshot = Clock::now();
     g_drawing_activity = 0;
     g_activity_at_empty_poll = ~uint64_t{0};
+    g_idle_polls = 0;
     g_full_screen = false;
 }
 
@@ -314,11 +321,12 @@ std::string read_key() {
     if (g_automatic.load(std::memory_order_relaxed)) snapshot_if_due();
     if (std::optional<std::string> key = pop_key()) return *key;
     if (g_hooks.key_queue_empty) g_hooks.key_queue_empty();
-    // A loop that only polls would keep a core busy: let it wait a moment for
-    // a key instead. A scene draws and presents between polls and never waits.
-    const bool waiting = g_drawing_activity == g_activity_at_empty_poll;
+    // A loop that only polls would keep a core busy: once it has polled on and
+    // on with nothing drawn or presented, let it wait a moment for a key. A
+    // scene draws and presents between polls and never waits.
+    g_idle_polls = g_drawing_activity == g_activity_at_empty_poll ? g_idle_polls + 1 : 0;
     g_activity_at_empty_poll = g_drawing_activity;
-    if (waiting && g_hooks.idle_poll_wait_seconds > 0) {
+    if (g_idle_polls >= kIdlePollsBeforeWaiting && g_hooks.idle_poll_wait_seconds > 0) {
         std::unique_lock lock(g_key_mutex);
         g_key_arrived.wait_for(lock, std::chrono::duration<double>(g_hooks.idle_poll_wait_seconds),
                                [] { return !g_keys.empty() || g_end.load(); });
