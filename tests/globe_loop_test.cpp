@@ -193,7 +193,7 @@ TEST(GlobeKeys, EscEndsTheProgramFromInsideTheGlobe) {
     const GlobeOutcome run = RunGlobe(kSaginaw1, 100, {}, {{5, "Esc"}});
     EXPECT_FALSE(run.returned);
     EXPECT_EQ(Sim.LastGlobeRun.Frame, 6);
-    EXPECT_EQ(TextAt(0, 976), "Press any key to continue");
+    EXPECT_EQ(TextAt(0, 432), "Press any key to continue");  // the last text row of the 800 x 450 screen
 }
 
 TEST(GlobeKeys, AfterTheImpactOnlyTheRowPollsKeysCount) {

@@ -75,6 +75,9 @@ inline GlobeOutcome RunGlobe(const std::string& scenario, uint64_t frames, const
     run_headless(outcome.script, [&] {
         CreateState();
         StartUp();
+        // The smallest screen the size keys give: the globe's results do not
+        // depend on it, and its frames cost a fifth of the full screen's.
+        set_screen(new_image(800, 450));
         Sim.Scenario = scenario;
         RestartPoint();
         SetGlobeEntryWindow();
