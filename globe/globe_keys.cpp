@@ -3,7 +3,7 @@
 #include <string>
 
 #include "globe/globe_run.h"
-#include "main/key_commands.h"
+#include "key_commands/key_commands.h"
 #include "platform/platform.h"
 #include "state/scenarios.h"
 #include "state/state.h"
