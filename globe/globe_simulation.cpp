@@ -1,4 +1,4 @@
-// The globe's entry, set-up and frame loop: the Earth disc and its halo, the five comet bodies and their first contact.
+// The globe's entry, set-up and frame loop: the speed filter, the five comet bodies and their first contact, the display pass and its key polls.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -47,8 +47,8 @@ void NoteFrame(const GlobeRun& run) {
     }
 }
 
-// Frame step 12: each flying particle and then its landing mark, row by row,
-// with a key poll after every row. False when a poll caught an extended key:
+// The display pass: each flying particle and then its landing mark, row by
+// row, with a key poll after every row. False when a poll caught an extended key:
 // the rest of the frame is skipped.
 bool RunDisplayPass(GlobeRun& run, std::string& key) {
     DisplayPass pass = StartDisplayPass();
