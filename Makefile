@@ -52,7 +52,7 @@ test-tsan: deps
 	cd build-tsan && ctest --output-on-failure --no-tests=error -j $(JOBS) -L threads
 
 bench: build
-	$(BUILD_DIR)/quellar-bench
+	cd $(BUILD_DIR) && ./quellar-bench
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan build-clang

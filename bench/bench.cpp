@@ -10,6 +10,13 @@
 //      timed call by call, with the particle steps it made counted.
 // Targets: a pass costs at most 2 x the frame floor, the integration pass
 // moves at least 3e7 particle steps per second, peak memory stays under 150 MB.
+//
+// Then the globe of "Saginaw 1", from the scenario's set-up to 300 frames
+// after the first contact, every frame timed as it is presented, against the
+// frame floor measured in the same process (see globe_bench.cpp). Target: a
+// globe frame costs at most 3 x the frame floor. The globe reads its world
+// outline from the current folder: `make bench` runs in the build folder,
+// where the build puts a copy.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,6 +25,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/globe_bench.h"
 #include "main/procedures.h"
 #include "state/scenarios.h"
 #include "state/state.h"
@@ -134,6 +142,20 @@ int main(int argc, char** argv) {
                     ratio, skipScene ? "" : "  (for comparison)");
         if (skipScene) met = met && ratio <= 2 && stepsPerSecond >= 3e7;
     }
+    const double floor = FrameFloor(passes);
+    const GlobeBenchFigures globe = RunGlobeBench(300);
+    const double globeRatio = globe.frameSeconds / floor;
+    std::printf("\nglobe of \"Saginaw 1\": %ld flying debris at entry, %.3f s to the first globe frame, "
+                "first contact in frame %d, %d frames\n",
+                globe.debrisAtEntry, globe.entrySeconds, globe.contactFrame, globe.frames);
+    std::printf("  %.1f frames/s; frame %.3f ms (before the impact %.3f ms, after it %.3f ms); floor %.3f ms\n",
+                globe.framesPerSecond, globe.frameSeconds * 1e3, globe.beforeImpactSeconds * 1e3,
+                globe.afterImpactSeconds * 1e3, floor * 1e3);
+    std::printf("  globe frame / floor: %.2f (before the impact %.2f, after it %.2f)\n", globeRatio,
+                globe.beforeImpactSeconds / floor, globe.afterImpactSeconds / floor);
+    const bool globeMet = globe.frames > 0 && globeRatio <= 3;
+    std::printf("target of the globe (frame <= 3 x floor): %s\n", globeMet ? "met" : "NOT met");
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peakMegabytes = usage.ru_maxrss / 1024.0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "globe/globe.h"
 #include "state/state.h"
 #include "platform/platform.h"
 
@@ -151,6 +152,41 @@ void SolarSystemLines(std::ostream& out) {
     Line(out, "ClosestEarthStep", std::to_string(Sim.ClosestEarthStep));
 }
 
+// What the last globe run reached: its frames and step counter, the frame of
+// the first body contact, its view, the outline points loaded, the debris of
+// the rows it flies by state, and the five bodies.
+void GlobeLines(std::ostream& out) {
+    const GlobeRecord& record = Sim.LastGlobeRun;
+    Line(out, "GlobeFrame", std::to_string(record.Frame));
+    Line(out, "GlobeStep", Exact(record.GlobeStep));
+    Line(out, "GlobeFirstContactFrame", std::to_string(record.FirstContactFrame));
+    Line(out, "GlobeView", record.View);
+    Line(out, "OutlinePoints", std::to_string(record.OutlinePoints));
+    long flying = 0, landed = 0, idle = 0, empty = 0;
+    for (int i = 1; i <= kGlobeRowsLast; ++i) {
+        for (int j = 1; j <= kGridCells; ++j) {
+            const double s = Sim.ParticleState[i][j];
+            if (s > 1) {
+                ++flying;
+            } else if (s == 1) {
+                ++landed;
+            } else if (s > 0) {
+                ++idle;
+            } else {
+                ++empty;
+            }
+        }
+    }
+    Line(out, "GlobeDebrisFlying", std::to_string(flying));
+    Line(out, "GlobeDebrisLanded", std::to_string(landed));
+    Line(out, "GlobeDebrisIdle", std::to_string(idle));
+    Line(out, "GlobeCellsEmpty", std::to_string(empty));
+    for (int b = 0; b < 5; ++b) {
+        out << "GlobeBody" << b << "XYZ: " << Exact(record.BodyX[b]) << ' ' << Exact(record.BodyY[b]) << ' '
+            << Exact(record.BodyZ[b]) << '\n';
+    }
+}
+
 }  // namespace
 
 void DumpState(std::ostream& out) {
@@ -177,6 +213,7 @@ void DumpState(std::ostream& out) {
     Line(out, "EjectaColumnsInFlight", std::to_string(EjectaColumnsInFlight()));
     KeySettingLines(out);
     SolarSystemLines(out);
+    GlobeLines(out);
 
     for (const DrawnText& t : presented_texts()) {
         out << "text: " << t.x << ' ' << t.y << ' ' << Quoted(t.text) << '\n';

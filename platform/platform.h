@@ -202,6 +202,9 @@ void write_bytes(int number, std::string_view bytes);
 std::string read_line(int number);
 bool end_of_file(int number);
 bool file_exists(std::string_view name);
+// Whether a file of this name can be opened for reading: it exists, is not a
+// folder, and the program may read it.
+bool file_readable(std::string_view name);
 // Atomically replaces `to` by `from`; raises the error box and returns false on failure.
 bool rename_file(std::string_view from, std::string_view to);
 void remove_file(std::string_view name);  // silent when missing

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "state/globe_record.h"
 
 constexpr int kGridLast = 305;       // particle grid arrays are (0 TO 305, 0 TO 305)
 constexpr int kGridCells = 300;      // cells 1..300 hold the comet
@@ -123,6 +124,7 @@ struct SimulationState {
     double CraterRadius[kCraterRecordsLast + 1][kCraterCometsLast + 1];
     int16_t CraterCount;
     double WorldX[kWorldPointsLast + 1], WorldY[kWorldPointsLast + 1], WorldZ[kWorldPointsLast + 1];
+    GlobeRecord LastGlobeRun;
     double ImpactCount[kImpactBinsLast + 1], ImpactPercent[kImpactBinsLast + 1];
 
     // --- Working values of the main program ------------------------------

@@ -345,6 +345,20 @@ bool file_exists(std::string_view name) {
     return ::stat(std::string(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool file_readable(std::string_view name) {
+    if (!usable_name(name)) return false;
+    int fd;
+    do {
+        // Non-blocking, so that a pipe with nobody writing cannot hold the check.
+        fd = ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return readable;
+}
+
 bool rename_file(std::string_view from, std::string_view to) {
     if (!usable_name(from) || !usable_name(to)) {
         raise_error(kBadFileName);

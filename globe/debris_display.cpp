@@ -1,0 +1,82 @@
+// The five comet bodies and the flying debris on the globe, in the current view: a dot in the particle's own or the uniform colour, or a circle coloured by speed.
+#include <cmath>
+#include <optional>
+
+#include "globe/globe_run.h"
+#include "globe/views.h"
+#include "platform/platform.h"
+#include "state/state.h"
+
+namespace {
+
+// The circle of a particle is 40 times its true radius: metres × 0.04 = km.
+constexpr double kCircleKmPerMetre = 0.04;
+
+// The colour of a particle's circle by its speed (km/s, single precision);
+// none where the particle is drawn as one pixel in its own colour. Near rest
+// the Top, Bottom and Front views show that pixel and the others a circle.
+std::optional<Colour> SpeedBandColour(GlobeViewName view, float speed) {
+    if (speed <= 0.01f) {
+        const bool ownPixel =
+            view == GlobeViewName::Top || view == GlobeViewName::Bottom || view == GlobeViewName::Front;
+        if (ownPixel) return std::nullopt;
+        return rgb_colour(100, 255, 100);
+    }
+    if (speed <= 2.0f) return rgb_colour(100, 255, 100);
+    if (speed <= 3.0f) return rgb_colour(0, 255, 255);
+    if (speed <= 5.0f) return rgb_colour(0, 255, 0);
+    if (speed <= 7.0f) return rgb_colour(255, 0, 0);
+    if (speed <= 9.0f) return rgb_colour(255, 255, 0);
+    if (speed <= 11.2f) return rgb_colour(100, 100, 255);
+    return rgb_colour(255, 255, 255);
+}
+
+}  // namespace
+
+// Every frame, wherever the bodies are: one that has passed into the Earth
+// on the viewer's side is drawn over the disc.
+void DrawBodies(const GlobeRun& run) {
+    for (int b = 0; b < kGlobeBodies; ++b) {
+        if (!BodyShown(run.GlobeView, run.BodyX[b], run.BodyY[b], run.BodyZ[b], Sim.CentralRadius)) continue;
+        const ViewPoint at = ProjectToView(run.GlobeView, run.BodyX[b], run.BodyY[b], run.BodyZ[b]);
+        const float radius = 2.0f * run.BodySize[b];
+        draw_circle(at.u, at.v, radius, static_cast<Colour>(std::nearbyint(run.BodyColour[b])));
+    }
+}
+
+DisplayPass StartDisplayPass() {
+    DisplayPass pass;
+    pass.speedCircles = Sim.DisplaySpeeds == "Yes";
+    pass.uniformColour = Sim.UniformColourName != "No";
+    pass.uniform = Sim.UniformColour;
+    return pass;
+}
+
+void SetPendingPixels(DisplayPass& pass) {
+    if (pass.pendingCount == 0) return;
+    set_pixels(pass.pending, pass.pendingCount);
+    pass.pendingCount = 0;
+}
+
+// A particle still in flight above the surface; landed ones are the landing marks'.
+void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j) {
+    if (!(Sim.ParticleState[i][j] > 1)) return;
+    const double x = Sim.ParticleX[i][j], y = Sim.ParticleY[i][j], z = Sim.ParticleZ[i][j];
+    const float d = static_cast<float>(std::sqrt(x * x + y * y + z * z));
+    if (!(d > static_cast<float>(Sim.CentralRadius))) return;
+    if (!BodyShown(run.GlobeView, x, y, z, Sim.CentralRadius)) return;
+    const ViewPoint at = ProjectToView(run.GlobeView, x, y, z);
+    std::optional<Colour> circle;
+    if (pass.speedCircles && pass.uniformColour) {
+        circle = pass.uniform;
+    } else if (pass.speedCircles) {
+        const double vx = Sim.ParticleVX[i][j], vy = Sim.ParticleVY[i][j], vz = Sim.ParticleVZ[i][j];
+        circle = SpeedBandColour(run.GlobeView, static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz)));
+    }
+    if (circle) {
+        SetPendingPixels(pass);
+        draw_circle(at.u, at.v, kCircleKmPerMetre * Sim.ParticleSize[i][j], *circle);
+        return;
+    }
+    pass.pending[pass.pendingCount++] = {at.u, at.v, pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j]};
+}

@@ -1,0 +1,132 @@
+// The debris pass of a globe frame: gravity and air drag on the flying debris, landing, the Earth's turn of landed debris, and removal far out.
+#include <cmath>
+#include <cstdint>
+
+#include "globe/globe_run.h"
+#include "globe/views.h"
+#include "platform/platform.h"
+#include "state/state.h"
+
+namespace {
+
+// Air density (kg/m³) below each altitude bound (km); none from 250 km up.
+struct DensityBand {
+    double below;
+    float density;
+};
+constexpr DensityBand kAirDensity[] = {
+    {1, 1.225f},       {2, 1.116f},       {3, 1.006f},        {4, 0.909f},     {5, 0.819f},
+    {6, 0.736f},       {7, 0.66f},        {8, 0.59f},         {9, 0.525f},     {10, 0.466f},
+    {11, 0.413f},      {12, 0.364f},      {15, 0.2525f},      {18, 0.1575f},   {21, 0.098f},
+    {24, 0.0605f},     {27, 0.0375f},     {30, 0.0235f},      {50, 0.0038f},   {75, 0.000177f},
+    {100, 0.000004f},  {150, 0.00000038f}, {200, 0.00000000125f}, {250, 0.0000000001f},
+};
+
+constexpr float kDragStartsAfterStep = 30;
+constexpr float kLandingStartsAfterStep = 3;
+constexpr float kRemovalEndsAtStep = 3500;
+constexpr float kRemovalDistance = 50000;  // km
+
+// What stays fixed for the whole pass.
+struct PassSettings {
+    bool turning;
+    EarthTurn turn;
+    float landingDistance;  // km from the centre at which a particle lands
+};
+
+// Gravity, drag, the history of positions and the move of one flying particle.
+void FlyParticle(GlobeRun& run, int i, int j) {
+    const double x = Sim.ParticleX[i][j], y = Sim.ParticleY[i][j], z = Sim.ParticleZ[i][j];
+    const double dist = run.Dist;
+    run.Acc = static_cast<float>(Sim.CentralGM / (dist * dist) / 1e9);
+    const float pull = run.Acc / run.Dist;
+    Sim.ParticleVX[i][j] = Sim.ParticleVX[i][j] - x * pull;
+    Sim.ParticleVY[i][j] = Sim.ParticleVY[i][j] - y * pull;
+    Sim.ParticleVZ[i][j] = Sim.ParticleVZ[i][j] - z * pull;
+    if (run.AirDrag) ApplyAirDrag(run, i, j);
+    Sim.ParticlePrev2X[i][j] = Sim.ParticlePrevX[i][j];
+    Sim.ParticlePrev2Y[i][j] = Sim.ParticlePrevY[i][j];
+    Sim.ParticlePrev2Z[i][j] = Sim.ParticlePrevZ[i][j];
+    Sim.ParticlePrevX[i][j] = x;
+    Sim.ParticlePrevY[i][j] = y;
+    Sim.ParticlePrevZ[i][j] = z;
+    Sim.ParticleX[i][j] = x + Sim.ParticleVX[i][j];
+    Sim.ParticleY[i][j] = y + Sim.ParticleVY[i][j];
+    Sim.ParticleZ[i][j] = z + Sim.ParticleVZ[i][j];
+}
+
+// The distance and speed of the cell as it stands: the gravity and the drag
+// of a flying particle work from them. Other cells take them too, but nothing
+// reads them there before they are taken again, so they are left out.
+void TakeDistanceAndSpeed(GlobeRun& run, int i, int j) {
+    const double x = Sim.ParticleX[i][j], y = Sim.ParticleY[i][j], z = Sim.ParticleZ[i][j];
+    const double vx = Sim.ParticleVX[i][j], vy = Sim.ParticleVY[i][j], vz = Sim.ParticleVZ[i][j];
+    run.Dist = static_cast<float>(std::sqrt(x * x + y * y + z * z));
+    run.Speed = static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz));
+}
+
+void StepCell(GlobeRun& run, const PassSettings& pass, int i, int j) {
+    const double state = Sim.ParticleState[i][j];
+    if (state > 1) {
+        TakeDistanceAndSpeed(run, i, j);
+        FlyParticle(run, i, j);
+    }
+    if (state == 1 && pass.turning) {
+        TurnWithEarth(pass.turn, Sim.ParticlePrev2X[i][j], Sim.ParticlePrev2Y[i][j]);
+        TurnWithEarth(pass.turn, Sim.ParticleX[i][j], Sim.ParticleY[i][j]);
+    }
+    if (!(state > 0)) return;
+    const double nx = Sim.ParticleX[i][j], ny = Sim.ParticleY[i][j], nz = Sim.ParticleZ[i][j];
+    run.Dist = static_cast<float>(std::sqrt(nx * nx + ny * ny + nz * nz));
+    DrawFire(run, i, j);
+    if (run.Dist <= pass.landingDistance && run.GlobeStep > kLandingStartsAfterStep) Sim.ParticleState[i][j] = 1;
+    if (run.Dist > kRemovalDistance && run.GlobeStep < kRemovalEndsAtStep) Sim.ParticleState[i][j] = 0;
+}
+
+}  // namespace
+
+float AirDensityAt(double altitude) {
+    for (const DensityBand& band : kAirDensity) {
+        if (altitude < band.below) return band.density;
+    }
+    return 0;
+}
+
+// The drag equation with a drag coefficient of 1 on a sphere of the
+// particle's radius at 1000 kg/m³. The speed is the one taken before this
+// step's gravity. A particle at rest has no direction to be slowed in, and a
+// decrement larger than the speed stops the particle rather than turning it
+// round.
+void ApplyAirDrag(GlobeRun& run, int i, int j) {
+    run.DragDeltaV = 0;
+    run.AirDensity = 0;
+    if (!(run.GlobeStep > kDragStartsAfterStep)) return;
+    run.AirDensity = AirDensityAt(static_cast<double>(run.Dist) - Sim.CentralRadius);
+    const double size = Sim.ParticleSize[i][j];
+    run.CrossSection = static_cast<float>(size * size * 3.141592654);
+    run.DebrisMass = static_cast<float>(size * size * size * 4188.79);
+    const float speedMs = run.Speed * 1000.0f;
+    run.DragForce = run.AirDensity * 0.5f * (speedMs * speedMs) * run.CrossSection;
+    run.DragDeltaV = run.DragForce / run.DebrisMass / 1000.0f;
+    if (run.Speed == 0) return;
+    if (run.DragDeltaV >= run.Speed) {
+        Sim.ParticleVX[i][j] = 0;
+        Sim.ParticleVY[i][j] = 0;
+        Sim.ParticleVZ[i][j] = 0;
+        return;
+    }
+    const double drag = run.DragDeltaV;
+    const double speed = run.Speed;
+    Sim.ParticleVX[i][j] = Sim.ParticleVX[i][j] - Sim.ParticleVX[i][j] * drag / speed;
+    Sim.ParticleVY[i][j] = Sim.ParticleVY[i][j] - Sim.ParticleVY[i][j] * drag / speed;
+    Sim.ParticleVZ[i][j] = Sim.ParticleVZ[i][j] - Sim.ParticleVZ[i][j] * drag / speed;
+}
+
+// Every cell of rows 1 to 150, whatever its state, one one-second step each.
+void FlyDebris(GlobeRun& run) {
+    const PassSettings pass{Sim.EarthRotation == "Yes", EarthTurnBy(Sim.RotationStep),
+                            static_cast<float>(Sim.CentralRadius + 2)};
+    for (int i = 1; i <= kGlobeRowsLast; ++i) {
+        for (int j = 1; j <= kGridCells; ++j) StepCell(run, pass, i, j);
+    }
+}

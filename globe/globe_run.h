@@ -1,0 +1,106 @@
+// The globe's own values, made anew at every globe run, and the phases of its frame that share them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "globe/globe.h"
+#include "globe/views.h"
+#include "platform/platform.h"
+#include "state/state.h"
+
+constexpr int kGlobeBodies = 5;       // bodies 0 to 4; index 5 of the arrays is never used
+
+// Everything a globe run keeps between its frames. The switches the globe
+// shares with the rest of the program (`EarthRotation`, `CraterMode`,
+// `DisplaySpeeds`, `ShowFires`, `UniformColourName`) stay in the shared state.
+struct GlobeRun {
+    GlobeViewName GlobeView = GlobeViewName::Front;
+    bool AirDrag = true;         // drag on the debris, and the atmosphere halo drawn
+    bool KeepTrails = false;     // frames not cleared
+    bool ImpactReached = false;  // from the first body contact on
+    float GlobeStep = 0;         // +1 each frame; 1 in the frame of the first contact
+    std::string HeldKey;         // the last one-byte key the row polls of this frame caught
+    std::string LastKey;         // key stage 2's copy of the key
+
+    double BodyX[kGlobeBodies + 1] = {}, BodyY[kGlobeBodies + 1] = {}, BodyZ[kGlobeBodies + 1] = {};
+    double BodyVX[kGlobeBodies + 1] = {}, BodyVY[kGlobeBodies + 1] = {}, BodyVZ[kGlobeBodies + 1] = {};
+    float BodySize[kGlobeBodies + 1] = {};    // km: the contact margin; drawn at twice this radius
+    double BodyColour[kGlobeBodies + 1] = {}; // a colour value held as a number
+
+    // Work values of the body or particle in hand, shared by the phases.
+    float Dist = 0;   // km from the Earth's centre
+    float Speed = 0;  // km/s
+    float Acc = 0;    // km/s²
+    float BandLow = 0, BandHigh = 0;  // the speed filter's band (km/s)
+
+    // Work values of the drag step.
+    float AirDensity = 0, CrossSection = 0, DebrisMass = 0, DragForce = 0, DragDeltaV = 0;
+    float FireSize = 0;  // km: the spread of a fire's lines
+
+    int32_t Frame = 0;  // frames begun since entry, for the run's record
+};
+
+// What one display pass works with: the display switches as they stand for
+// the whole pass (they change only between frames), and the pixels of flying
+// debris not yet set. Those are set together, in their order, before anything
+// else is drawn, so the screen ends as if each had been set in its turn.
+struct DisplayPass {
+    bool speedCircles = false;   // `DisplaySpeeds` "Yes": circles, coloured by speed in own colours
+    bool uniformColour = false;  // `UniformColourName` not "No": everything in `UniformColour`
+    Colour uniform = 0;
+    PlotPoint pending[kGridCells];
+    std::size_t pendingCount = 0;
+};
+DisplayPass StartDisplayPass();
+void SetPendingPixels(DisplayPass& pass);
+
+// How the frame loop goes on after a key stage.
+enum class GlobeNext {
+    LoopTest,             // the key stays: a non-empty key goes to key stage 2, else the next frame runs
+    ReenterWithClear,     // clear the screen, empty `HeldKey` and the key, then the loop test
+    ReenterWithoutClear,  // empty `HeldKey` and the key, then the loop test
+    Return,               // the globe returns with the key it holds
+};
+
+// Set-up and frame (globe_simulation.cpp).
+void SetUpGlobe(GlobeRun& run);
+void ApplySpeedFilter(GlobeRun& run);
+void SetBodyPresets(GlobeRun& run);
+// One frame, frame steps 1 to 14; the key stage follows it in every case.
+void RunGlobeFrame(GlobeRun& run, std::string& key);
+void StepBodies(GlobeRun& run);
+
+// The Earth disc, and the atmosphere halo when `halo` (earth_disc.cpp): drawn
+// once for a view, then put back from a kept copy of their pixels.
+void DrawEarthAndHalo(bool halo);
+void DrawEarthDisc();
+void DrawAtmosphereHalo();
+// Drops the kept copy, so that the next frame draws the circles again.
+void ForgetEarthDiscPixels();
+
+// The world outline (world_outline.cpp).
+void LoadWorldOutline();
+void DrawWorldOutline(const GlobeRun& run);
+
+// Debris flight (debris_flight.cpp): one step of every particle of rows 1 to 150.
+void FlyDebris(GlobeRun& run);
+float AirDensityAt(double altitude);
+void ApplyAirDrag(GlobeRun& run, int i, int j);
+
+// Drawing (debris_display.cpp).
+void DrawBodies(const GlobeRun& run);
+void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j);
+
+// Further phases, each in its own file.
+void DrawFire(GlobeRun& run, int i, int j);          // fires.cpp: inside the debris pass, after the move
+// landing_marks.cpp: in the display pass, for every cell; the pass has set the
+// pending pixels before it reaches a landed particle.
+void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j);
+void DrawCraters(GlobeRun& run);                     // craters.cpp: after the display pass
+void DrawGlobeStatusBars(const GlobeRun& run);       // status_bars.cpp: ends with the frame's display_frame
+
+// The key stages (globe_keys.cpp).
+GlobeNext GlobeKeyStage1(GlobeRun& run, std::string& key);
+GlobeNext GlobeKeyStage2(GlobeRun& run, std::string& key);
