@@ -241,6 +241,12 @@ std::string int32_bytes(int32_t v);
 double string_to_number(std::string_view s);
 std::string date_string();
 std::string time_string();
+// Both texts from one reading of the clock: two calls could straddle a minute
+// or a midnight and give a time that never was.
+struct DateAndTime {
+    std::string date, time;
+};
+DateAndTime date_and_time_strings();
 
 // ---------------------------------------------------------------------------
 // Numbers
@@ -271,3 +277,7 @@ float abs_single(float v);
 
 void beep();
 [[noreturn]] void end_program();
+// Throws ProgramEnd once the end of the program has been asked for (the window
+// closed, the headless frame limit reached), as every other call here does by
+// then: for a long computation that calls nothing else here for a while.
+void check_end_request();

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +130,96 @@ TEST(Frames, TheWindowGetsOnlyTheNewestOfSeveralWaitingFrames) {
     EXPECT_TRUE(frame_is_uniform(second, 0xFF000006u));
 }
 
+// A frame slot copies only the rows drawn on since it last took the screen:
+// each way of drawing must mark its rows, or an older copy shows through.
+TEST(Frames, EveryWayOfDrawingReachesThePresentedFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Colour c, int n)> draw;
+    };
+    const auto centre = [](int n) { return PlotPoint{20.0 + 30 * n, 150.0 - 7 * n, 0}; };
+    const Case cases[] = {
+        {"set_pixel", [](Colour c, int n) { set_pixel(10 + n, 90 + 3 * n, c); }},
+        {"line", [](Colour c, int n) { draw_line(5, 5 + 9 * n, 300, 60 + 9 * n, c); }},
+        {"steep line", [](Colour c, int n) { draw_line(40 + 5 * n, 0, 60 + 5 * n, 199, c); }},
+        {"box", [](Colour c, int n) { draw_line(30 + n, 30 + 2 * n, 200, 170 - n, c, LineKind::Box); }},
+        {"dashed box", [](Colour c, int n) { draw_line(31 + n, 33 + n, 201, 169, c, LineKind::Box, 0xF0F0); }},
+        {"filled box", [](Colour c, int n) { draw_line(100, 10 + 20 * n, 140, 25 + 20 * n, c, LineKind::FilledBox); }},
+        {"circle", [](Colour c, int n) { draw_circle(160, 100, 20 + 15 * n, c); }},
+        {"dot circle", [](Colour c, int n) { draw_circle(7 * n, 199 - 5 * n, 0.2, c); }},
+        {"arc", [](Colour c, int n) { draw_circle(160, 100, 30 + 10 * n, c, 0.5, 2.5); }},
+        {"ellipse", [](Colour c, int n) { draw_circle(160, 100, 60, c, std::nullopt, std::nullopt, 0.2 + 0.3 * n); }},
+        {"points", [&](Colour c, int n) {
+             PlotPoint p[2] = {centre(n), centre(n + 1)};
+             p[0].colour = p[1].colour = c;
+             set_pixels(p, 2);
+         }},
+        {"small circles", [&](Colour c, int n) {
+             PlotPoint p[2] = {centre(n), centre(n + 2)};
+             p[0].colour = p[1].colour = c;
+             draw_circles(p, 2, 3);
+         }},
+        {"large circles", [&](Colour c, int n) {
+             PlotPoint p[1] = {centre(n)};
+             p[0].colour = c;
+             draw_circles(p, 1, 25);
+         }},
+        {"tiny circles", [&](Colour c, int n) {
+             PlotPoint p[1] = {centre(n)};
+             p[0].colour = c;
+             draw_circles(p, 1, 0.1);
+         }},
+        {"screen pixels", [](Colour c, int n) { put_screen_pixels({{3 * n, 180, c}, {250, 20 + n, c}}); }},
+        {"screen rectangle", [](Colour c, int n) {
+             write_screen_rect({200 + n, 120 + 10 * n, 209 + n, 125 + 10 * n}, std::vector<Colour>(60, c));
+         }},
+        {"text", [](Colour c, int n) {
+             set_colour(c, ~c | 0xFF000000u);
+             print_text_at(8 * n, 40 + 16 * n, "text");
+         }},
+        {"text cursor", [](Colour c, int n) {
+             set_colour(c, kBlack);
+             locate_cursor(2 + n, 3);
+             print_string("cursor");
+         }},
+        {"clear view port", [](Colour c, int n) {
+             set_view_port(50 + n, 60, 90, 80 + n);
+             set_colour(kWhite, c);
+             clear_screen();
+             set_whole_screen_view_port();
+         }},
+        {"view port fill and frame", [](Colour c, int n) {
+             set_view_port(220, 150 + n, 300, 190, c, ~c | 0xFF000000u);
+             set_whole_screen_view_port();
+         }},
+        {"another screen and back", [](Colour c, int) {
+             const ImageHandle before = screen_image();
+             const ImageHandle other = new_image(320, 200);
+             set_screen(other);
+             present_filled(c);
+             set_screen(before);
+             free_image(other);
+         }},
+    };
+    HeadlessScript script;
+    run_headless(script, [&] {
+        set_screen(new_image(320, 200));
+        set_window_coordinates(0, 199, 319, 0);  // y upwards, one world unit a pixel
+        present_filled(0xFF102030);
+        uint32_t colour = 0xFF000100;
+        for (const Case& c : cases) {
+            // Four rounds: every one of the three slots holds an older copy by then.
+            for (int n = 0; n < 4; ++n) {
+                c.draw(colour += 0x010305, n);
+                display_frame();
+                Frame frame;
+                ASSERT_TRUE(take_newest_frame(frame)) << c.name;
+                ASSERT_EQ(frame.pixels, ScreenPixels()) << c.name << ", round " << n;
+            }
+        }
+    });
+}
+
 TEST(ProgramEnd, FrameLimitUnwindsTheProgramLikeAClosedWindow) {
     HeadlessScript script;
     script.end_after_frames = 4;
@@ -150,6 +242,18 @@ TEST(ProgramEnd, FrameLimitUnwindsTheProgramLikeAClosedWindow) {
     EXPECT_TRUE(unwound);
     EXPECT_FALSE(returned);
     EXPECT_TRUE(end_requested());
+}
+
+TEST(ProgramEnd, ALongComputationThatAsksEndsOnceTheEndIsRequested) {
+    HeadlessScript script;
+    long passes = 0;
+    run_headless(script, [&] {
+        for (;; ++passes) {
+            if (passes == 1000) request_end();  // as the window thread would
+            check_end_request();
+        }
+    });
+    EXPECT_EQ(passes, 1000);
 }
 
 TEST(ErrorBox, ShowsTitleAndTextAndContinuesOnYes) {

@@ -151,10 +151,13 @@ TEST_F(PlatformStrings, StringToNumberStopsAtTheFirstCharacterThatCannotContinue
 }
 
 TEST_F(PlatformStrings, DateAndTimeTextsHaveTheirFixedShapes) {
-    const std::string date = date_string();
-    const std::string time = time_string();
-    EXPECT_TRUE(std::regex_match(date, std::regex(R"((0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4})"))) << date;
-    EXPECT_TRUE(std::regex_match(time, std::regex(R"(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])"))) << time;
+    const DateAndTime both = date_and_time_strings();
+    for (const std::string& date : {date_string(), both.date}) {
+        EXPECT_TRUE(std::regex_match(date, std::regex(R"((0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4})"))) << date;
+    }
+    for (const std::string& time : {time_string(), both.time}) {
+        EXPECT_TRUE(std::regex_match(time, std::regex(R"(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])"))) << time;
+    }
 }
 
 TEST_F(PlatformFiles, BinaryWriteRoundTripsEveryByte) {

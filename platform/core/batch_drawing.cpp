@@ -31,6 +31,7 @@ QUELLAR_ROUNDING_CLONES void set_pixels(const PlotPoint* points, std::size_t cou
         const double px = m.x(points[n].x), py = m.y(points[n].y);
         if (!inside(view, px, py)) continue;
         pixels[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = points[n].colour;
+        touch_row(image, static_cast<int64_t>(py));
     }
     note_drawing();
 }
@@ -138,6 +139,7 @@ QUELLAR_ROUNDING_CLONES bool draw_circles(const PlotPoint* centres, std::size_t 
             if (!inside(view, cx, cy)) continue;  // NaN and infinities too
             const std::size_t index = static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx);
             pixels[index] = centres[n].colour;
+            touch_row(image, static_cast<int64_t>(cy));
             g_drawn.note(index);
         }
         g_drawn.finish(image);
@@ -166,6 +168,7 @@ QUELLAR_ROUNDING_CLONES bool draw_circles(const PlotPoint* centres, std::size_t 
             if (!inside(view, px, py)) continue;
             const std::size_t index = static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px);
             pixels[index] = centres[n].colour;
+            touch_row(image, static_cast<int64_t>(py));
             g_drawn.note(index);
         }
     }
@@ -186,6 +189,7 @@ void put_screen_pixels(const std::vector<ScreenPixel>& pixels) {
     const std::size_t width = static_cast<std::size_t>(image.width);
     for (const ScreenPixel& p : pixels) {
         image.pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
+        touch_row(image, p.y);
     }
     note_drawing();
 }

@@ -38,6 +38,7 @@ struct Plotter {
         if (!inside(image.view, px, py)) return;
         if (!arc.whole && !arc.contains(std::atan2(sin_t, cos_t))) return;
         image.pixels[static_cast<size_t>(py) * image.width + static_cast<size_t>(px)] = colour;
+        touch_row(image, static_cast<int64_t>(py));
     }
 };
 
@@ -116,6 +117,7 @@ void draw_circle(double x, double y, double radius, Colour colour, std::optional
     if (rp < 0.5 || (rp < 1.5 && plotter.arc.whole)) {
         if (inside(image.view, cx, cy)) {
             image.pixels[static_cast<size_t>(cy) * image.width + static_cast<size_t>(cx)] = colour;
+            touch_row(image, static_cast<int64_t>(cy));
         }
         if (rp < 0.5) {
             note_drawing();

@@ -89,6 +89,7 @@ void fill_pixels(uint32_t* first, size_t count, Colour colour) {
 }  // namespace
 
 void fill_rect(Image& image, const PixelRect& r, Colour colour) {
+    touch_rows(image, r.y1, r.y2);
     const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
     uint32_t* const top = image.pixels.data() + static_cast<size_t>(r.y1) * image.width + r.x1;
     if (width == static_cast<size_t>(image.width)) {

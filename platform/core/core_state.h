@@ -22,7 +22,19 @@ struct Image {
     double wx1 = 0, wy1 = 0, wx2 = 0, wy2 = 0;
     int cursor_row = 1;     // text cursor, from 1
     int cursor_column = 1;  // from 1
+    // What each drawing changed, row by row, so that presenting a frame copies
+    // only the rows drawn on since the frame slot last took this image: every
+    // write stamps its row with `stamp`, and taking a copy closes the stamp.
+    uint64_t id = 0;  // unique among the images of a platform run
+    uint64_t stamp = 1;
+    std::vector<uint64_t> row_stamp;  // one per row
 };
+
+// Notes that row y (inside the image) has been drawn on.
+inline void touch_row(Image& image, int64_t y) { image.row_stamp[static_cast<size_t>(y)] = image.stamp; }
+inline void touch_rows(Image& image, int64_t first, int64_t last) {
+    for (int64_t y = first; y <= last; ++y) touch_row(image, y);
+}
 
 // The image behind a handle, or nullptr.
 Image* find_image(ImageHandle handle);

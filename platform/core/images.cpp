@@ -22,6 +22,7 @@ struct ImageTable {
     ImageHandle screen = 0;
     Image* screen_image = nullptr;
     ImageHandle source = 0;  // 0: whichever image is the screen
+    uint64_t next_id = 1;
 };
 
 ImageTable& table() {
@@ -35,7 +36,9 @@ ImageHandle add_image(int width, int height) {
     image->height = height;
     image->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
     image->view = PixelRect{0, 0, width - 1, height - 1};
+    image->row_stamp.assign(static_cast<size_t>(height), 0);
     ImageTable& t = table();
+    image->id = t.next_id++;
     ImageHandle handle = t.next_handle++;
     t.images.emplace(handle, std::move(image));
     return handle;

@@ -50,6 +50,10 @@ struct Slot {
     Frame frame;
     SlotState state = SlotState::Free;
     uint64_t sequence = 0;
+    // The image the frame was copied from, and that image's stamp then: rows
+    // stamped later have been drawn on since.
+    uint64_t image_id = 0;
+    uint64_t image_stamp = 0;
 };
 std::mutex g_slot_mutex;
 Slot g_slots[kFrameSlotCount];
@@ -79,7 +83,38 @@ bool g_full_screen = false;
 // Hands the screen to a slot: a free one, or the oldest frame not yet shown.
 // The slot holding the newest frame is kept, since captures read it. Texts are
 // recorded for presented frames only, so that they never depend on timing.
-void fill_slot(const Image& image, uint64_t number, bool presented) {
+// Brings a slot's copy of the screen up to date: the rows drawn on since it
+// last took this image, or the whole image when it holds another one. A
+// comet's frame changes a few rows of a large screen.
+void copy_changed_rows(Slot& slot, Image& image) {
+    Frame& frame = slot.frame;
+    const size_t width = static_cast<size_t>(image.width);
+    if (slot.image_id != image.id || frame.width != image.width || frame.height != image.height ||
+        frame.pixels.size() != image.pixels.size()) {
+        frame.pixels.assign(image.pixels.begin(), image.pixels.end());
+    } else {
+        const int height = image.height;
+        for (int y = 0; y < height;) {
+            if (image.row_stamp[static_cast<size_t>(y)] <= slot.image_stamp) {
+                ++y;
+                continue;
+            }
+            int last = y;
+            while (last + 1 < height && image.row_stamp[static_cast<size_t>(last) + 1] > slot.image_stamp) ++last;
+            std::copy(image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width),
+                      image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(last + 1) * width),
+                      frame.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width));
+            y = last + 1;
+        }
+    }
+    frame.width = image.width;
+    frame.height = image.height;
+    slot.image_id = image.id;
+    slot.image_stamp = image.stamp;
+    image.stamp += 1;
+}
+
+void fill_slot(Image& image, uint64_t number, bool presented) {
     int index = -1;
     {
         std::lock_guard lock(g_slot_mutex);
@@ -100,11 +135,8 @@ void fill_slot(const Image& image, uint64_t number, bool presented) {
         // third one is always there.
         g_slots[index].state = SlotState::Writing;
     }
-    Frame& frame = g_slots[index].frame;
-    frame.width = image.width;
-    frame.height = image.height;
-    frame.pixels.assign(image.pixels.begin(), image.pixels.end());
-    frame.number = number;
+    copy_changed_rows(g_slots[index], image);
+    g_slots[index].frame.number = number;
     std::vector<DrawnText> texts;
     if (presented) texts = text_log_snapshot();
     std::lock_guard lock(g_slot_mutex);
@@ -199,6 +231,8 @@ void reset_queues_and_frames() {
             slot.state = SlotState::Free;
             slot.sequence = 0;
             slot.frame = Frame{};
+            slot.image_id = 0;
+            slot.image_stamp = 0;
         }
         g_sequence = 0;
         g_newest = -1;
@@ -251,6 +285,8 @@ void request_end() {
 }
 
 bool end_requested() { return g_end.load(); }
+
+void check_end_request() { check_end(); }
 
 // ---------------------------------------------------------------------------
 // Frames

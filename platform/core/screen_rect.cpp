@@ -43,6 +43,7 @@ void write_screen_rect(const PixelRect& r, const std::vector<Colour>& pixels) {
     }
     const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
     for (int y = r.y1; y <= r.y2; ++y) {
+        touch_row(image, y);
         const auto from = pixels.begin() + static_cast<ptrdiff_t>((y - r.y1) * width);
         std::copy(from, from + static_cast<ptrdiff_t>(width),
                   image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * image.width + r.x1));

@@ -15,14 +15,21 @@ void illegal_call(std::source_location where = std::source_location::current()) 
     raise_runtime_error(kIllegalFunctionCall, error_text(kIllegalFunctionCall), where);
 }
 
-std::string local_time_text(const char* format) {
+std::tm local_time_now() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    return local;
+}
+
+std::string time_text(const std::tm& local, const char* format) {
     char buffer[32];
     const size_t n = std::strftime(buffer, sizeof buffer, format, &local);
     return std::string(buffer, n);
 }
+
+constexpr const char* kDateFormat = "%m-%d-%Y";
+constexpr const char* kTimeFormat = "%H:%M:%S";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -206,6 +213,11 @@ double string_to_number(std::string_view s) {
     return value;
 }
 
-std::string date_string() { return local_time_text("%m-%d-%Y"); }
+std::string date_string() { return time_text(local_time_now(), kDateFormat); }
 
-std::string time_string() { return local_time_text("%H:%M:%S"); }
+std::string time_string() { return time_text(local_time_now(), kTimeFormat); }
+
+DateAndTime date_and_time_strings() {
+    const std::tm local = local_time_now();
+    return {time_text(local, kDateFormat), time_text(local, kTimeFormat)};
+}

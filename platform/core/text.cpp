@@ -32,6 +32,7 @@ void draw_text(double px, double py, std::string_view text) {
     const int64_t row_first = std::max<int64_t>(top, v.y1), row_last = std::min<int64_t>(top + kCellHeight - 1, v.y2);
     const int64_t col_first = std::max<int64_t>(left, v.x1), col_last = std::min<int64_t>(static_cast<int64_t>(right), v.x2);
     for (int64_t y = row_first; y <= row_last; ++y) {
+        touch_row(image, y);
         uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
         const int glyph_row = static_cast<int>(y - top);
         for (int64_t x = col_first; x <= col_last; ++x) {
