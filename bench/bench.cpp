@@ -1,6 +1,7 @@
 // Speed of the five skip scenes and two solar-system scenes, headless at 1777 x 1000: passes per second, integration steps per second, pass cost against the frame floor.
 //
-// Run: `make bench`, or `build/quellar-bench [passes]` after a build (300 passes by default).
+// Run: `make bench`, or `build/quellar-bench [passes]` after a build (300 passes by default);
+// `build/quellar-bench demonstration` runs the demonstration's part alone (demonstration_bench.cpp).
 //
 // For each scene, three headless runs in this one process:
 //   1. the frame floor: clear_screen + display_frame with nothing drawn;
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "bench/globe_bench.h"
+#include "bench/demonstration_bench.h"
 #include "main/procedures.h"
 #include "state/scenarios.h"
 #include "state/state.h"
@@ -126,6 +128,10 @@ IntegrationSpeed IntegrationAlone(const char* scene, int passes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "demonstration") {
+        RunDemonstrationBench();
+        return 0;
+    }
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     std::printf("%d passes per scene, 1777 x 1000, headless\n\n", passes);
     std::printf("%-40s %10s %14s %12s %10s\n", "scene", "passes/s", "int. steps/s", "floor (ms)", "pass/floor");
@@ -156,6 +162,7 @@ int main(int argc, char** argv) {
     const bool globeMet = globe.frames > 0 && globeRatio <= 3;
     std::printf("target of the globe (frame <= 3 x floor): %s\n", globeMet ? "met" : "NOT met");
 
+    RunDemonstrationBench();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peakMegabytes = usage.ru_maxrss / 1024.0;

@@ -35,3 +35,10 @@ void DrawImageSaveDialog();
 void DrawButton(double x, double y, double width);
 // A check box to the left of (x, y), with an X when `mark` is "Yes".
 void DrawCheckBox(double x, double y, const std::string& mark);
+
+// The name of an image saved under a time stamp: `stem` + year-month-day-
+// hourminute, with the seconds after the minutes when `withSeconds`, from one
+// reading of the local clock. When a file of that name (with ".bmp") already
+// exists, "-2", "-3", ... follows the stamp, the first that is free: a second
+// save within the same minute keeps the first image.
+std::string StampedImageName(const std::string& stem, bool withSeconds);

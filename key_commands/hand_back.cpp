@@ -1,4 +1,4 @@
-// The hand-back of a loop's ending key to the main loop.
+// The hand-back of a loop's ending key to the main loop, and the colour step that every loop's backquote takes.
 #include "key_commands/key_commands.h"
 
 #include "platform/platform.h"
@@ -13,4 +13,19 @@ bool PassKeyToHandleKey(std::string& keyString) {
     Sim.ShowPaths = 1;
     Sim.PathMode = 1;
     return true;
+}
+
+void NextUniformColour() {
+    if (Sim.UniformColourName == "No") {
+        Sim.UniformColourName = "White";
+        Sim.UniformColour = rgb_colour(255, 255, 255);
+    } else if (Sim.UniformColourName == "White") {
+        Sim.UniformColourName = "Yellow";
+        Sim.UniformColour = rgb_colour(255, 255, 0);
+    } else if (Sim.UniformColourName == "Yellow") {
+        Sim.UniformColourName = "Green";
+        Sim.UniformColour = rgb_colour(0, 255, 0);
+    } else if (Sim.UniformColourName == "Green") {
+        Sim.UniformColourName = "No";
+    }
 }

@@ -12,6 +12,10 @@
 // view change are applied, the world window is set and a frame is presented.
 void HandleKey(float& keyCode, std::string& scenario, std::string& keyString);
 
+// Backquote: the particles' own colours ("No"), then all white, yellow and
+// green, in `UniformColourName` and `UniformColour`.
+void NextUniformColour();
+
 // Inverse sine and cosine in single precision.
 float ArcSin(float& x);
 float ArcCos(float& x);

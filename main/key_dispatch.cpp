@@ -104,22 +104,6 @@ void OpenSaveDialog() {
     if (Sim.CapturedImage != 0) free_image(Sim.CapturedImage);
 }
 
-// Backquote in the Swift-Tuttle scenes: the particles' own colours, then white, yellow and green.
-void NextUniformColour() {
-    if (Sim.UniformColourName == "No") {
-        Sim.UniformColourName = "White";
-        Sim.UniformColour = rgb_colour(255, 255, 255);
-    } else if (Sim.UniformColourName == "White") {
-        Sim.UniformColourName = "Yellow";
-        Sim.UniformColour = rgb_colour(255, 255, 0);
-    } else if (Sim.UniformColourName == "Yellow") {
-        Sim.UniformColourName = "Green";
-        Sim.UniformColour = rgb_colour(0, 255, 0);
-    } else if (Sim.UniformColourName == "Green") {
-        Sim.UniformColourName = "No";
-    }
-}
-
 bool Restart() {
     Sim.KeyPress = "StartOver";
     return true;

@@ -187,6 +187,29 @@ void GlobeLines(std::ostream& out) {
     }
 }
 
+// The demonstration's counts, once it has set up a grid: its counters as
+// the last comet left them, and the bins 0 to 20 of the statistics.
+void DemonstrationLines(std::ostream& out) {
+    const DemonstrationTally& t = Sim.DemoTally;
+    if (!t.Ran) return;
+    Line(out, "DemoCaptureWidth", Exact(t.CaptureBand));
+    Line(out, "DemoGridStepY", Exact(t.GridStepY));
+    Line(out, "DemoGridStepZ", Exact(t.GridStepZ));
+    Line(out, "DemoCometsCalculated", Exact(t.CometsCalculated));
+    Line(out, "DemoCometsImpacting", Exact(t.CometsImpacting));
+    Line(out, "DemoCometsMissed", Exact(t.CometsMissed));
+    Line(out, "DemoCometsSkipped", Exact(t.CometsSkipped));
+    constexpr int kLastBin = 20;
+    std::string counts, shares;
+    for (int b = 0; b <= kLastBin; ++b) {
+        counts += (b > 0 ? " " : "") + Exact(Sim.ImpactCount[b]);
+        // The number text as the screens show it, without its leading blank.
+        shares += (b > 0 ? " " : "") + trim_leading_spaces(double_to_string(Sim.ImpactPercent[b]));
+    }
+    Line(out, "DemoImpactCount", counts);
+    Line(out, "DemoImpactPercent", shares);
+}
+
 }  // namespace
 
 void DumpState(std::ostream& out) {
@@ -214,6 +237,7 @@ void DumpState(std::ostream& out) {
     KeySettingLines(out);
     SolarSystemLines(out);
     GlobeLines(out);
+    DemonstrationLines(out);
 
     for (const DrawnText& t : presented_texts()) {
         out << "text: " << t.x << ' ' << t.y << ' ' << Quoted(t.text) << '\n';

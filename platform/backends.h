@@ -74,8 +74,9 @@ bool show_newest_frame(const std::function<void(const Frame&)>& show);
 uint64_t frames_presented();
 // True while the platform shows the screen by itself (before the first display_frame).
 bool automatic_display();
-// Counters for tests.
+// Counters for tests and the benchmark.
 uint64_t beeps_played();
+double seconds_presenting();  // spent inside display_frame since the last reset
 
 // ---------------------------------------------------------------------------
 // The two backends

@@ -20,6 +20,17 @@ using GridArray = double[kGridLast + 1][kGridLast + 1];
 using GridColours = Colour[kGridLast + 1][kGridLast + 1];
 using EarthArray = double[kEarthColumnsLast + 1][kEarthLayersLast + 1];
 
+// What the demonstration's last run of its grid counted. The counters are
+// the procedure's own while it runs; it copies them here after its set-up and
+// after every comet, so that they can be read (the headless dump) after the
+// procedure has returned. The benchmark reads the flight steps.
+struct DemonstrationTally {
+    bool Ran;  // the demonstration has set up a grid in this program run
+    float CaptureBand, GridStepY, GridStepZ;
+    float CometsCalculated, CometsImpacting, CometsMissed, CometsSkipped;
+    double FlightSteps;  // passes flown by the grid's comets
+};
+
 struct SimulationState {
     // --- Particle grid ---------------------------------------------------
     GridArray ParticleState;
@@ -126,6 +137,7 @@ struct SimulationState {
     double WorldX[kWorldPointsLast + 1], WorldY[kWorldPointsLast + 1], WorldZ[kWorldPointsLast + 1];
     GlobeRecord LastGlobeRun;
     double ImpactCount[kImpactBinsLast + 1], ImpactPercent[kImpactBinsLast + 1];
+    DemonstrationTally DemoTally;
 
     // --- Working values of the main program ------------------------------
     float LoopK, LoopL;

@@ -63,6 +63,7 @@ bool g_presented_any = false;
 std::vector<DrawnText> g_presented_texts;
 
 std::atomic<uint64_t> g_frames_presented{0};
+Clock::duration g_presenting{};  // the program thread's alone
 std::atomic<bool> g_automatic{true};
 
 // Program-thread bookkeeping of the automatic display.
@@ -240,6 +241,7 @@ void reset_queues_and_frames() {
         g_presented_texts.clear();
     }
     g_frames_presented = 0;
+    g_presenting = {};
     g_automatic = true;
     g_end = false;
     g_beeps = 0;
@@ -294,6 +296,7 @@ void check_end_request() { check_end(); }
 
 void display_frame() {
     check_end();
+    const Clock::time_point start = Clock::now();
     // The first call switches the automatic display off; its one last snapshot
     // is the screen as it stands now, which is what every later call copies too.
     const uint64_t number = g_frames_presented.load(std::memory_order_relaxed) + 1;
@@ -301,6 +304,7 @@ void display_frame() {
     ++g_drawing_activity;
     g_automatic = false;
     g_frames_presented = number;
+    g_presenting += Clock::now() - start;
     if (g_hooks.frame_presented) g_hooks.frame_presented(number);
 }
 
@@ -331,6 +335,8 @@ bool take_newest_frame(Frame& out) {
 }
 
 uint64_t frames_presented() { return g_frames_presented.load(); }
+
+double seconds_presenting() { return std::chrono::duration<double>(g_presenting).count(); }
 
 bool automatic_display() { return g_automatic.load(); }
 

@@ -31,16 +31,20 @@ void draw_text(double px, double py, std::string_view text) {
     const int64_t left = static_cast<int64_t>(px), top = static_cast<int64_t>(py);
     const int64_t row_first = std::max<int64_t>(top, v.y1), row_last = std::min<int64_t>(top + kCellHeight - 1, v.y2);
     const int64_t col_first = std::max<int64_t>(left, v.x1), col_last = std::min<int64_t>(static_cast<int64_t>(right), v.x2);
+    const Colour ink = image.foreground, paper = image.background;
+    // Cell by cell, the columns of each cell that lie inside the view port.
+    const int64_t cell_first = (col_first - left) / kCellWidth, cell_last = (col_last - left) / kCellWidth;
     for (int64_t y = row_first; y <= row_last; ++y) {
         touch_row(image, y);
         uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
         const int glyph_row = static_cast<int>(y - top);
-        for (int64_t x = col_first; x <= col_last; ++x) {
-            const int64_t offset = x - left;
-            const auto code = static_cast<unsigned char>(text[static_cast<size_t>(offset / kCellWidth)]);
-            const uint8_t bits = kFontGlyphs[code * kCellHeight + glyph_row];
-            const bool ink = (bits >> (7 - offset % kCellWidth)) & 1u;
-            row[x] = ink ? image.foreground : image.background;
+        for (int64_t cell = cell_first; cell <= cell_last; ++cell) {
+            const auto code = static_cast<unsigned char>(text[static_cast<size_t>(cell)]);
+            const unsigned bits = kFontGlyphs[code * kCellHeight + glyph_row];
+            const int64_t cell_left = left + cell * kCellWidth;
+            const int64_t x_first = std::max(cell_left, col_first);
+            const int64_t x_last = std::min(cell_left + kCellWidth - 1, col_last);
+            for (int64_t x = x_first; x <= x_last; ++x) row[x] = (bits << (x - cell_left)) & 0x80u ? ink : paper;
         }
     }
     text_log_add(static_cast<int>(left), static_cast<int>(top), std::string(text));

@@ -1,4 +1,4 @@
-// Interim entry points of the demonstration and the regional scenarios: the scene's name and its keys.
+// Interim entry point of the regional scenarios: the scene's name and its keys.
 #include <optional>
 #include <string>
 
@@ -9,14 +9,6 @@
 #include "state/state.h"
 
 namespace {
-
-// The main loop's scenario keys that the demonstration hands back with the
-// scenario already chosen (Ctrl+A restarts the demonstration inside it).
-std::optional<ScenarioId> DemoScenarioForKey(int code) {
-    const std::optional<ScenarioId> chosen = ScenarioForCtrlKey(code);
-    if (chosen == ScenarioId::Demonstration) return std::nullopt;
-    return chosen;
-}
 
 void SetEntryWindow() {
     Sim.WindowX1 = -14850;
@@ -48,23 +40,6 @@ std::string WaitForKey() {
 }
 
 }  // namespace
-
-void ImpactProbabilityDemo() {
-    Sim.CentralRadius = 6371;
-    Sim.CometVX = -5;
-    Sim.CometVY = 0;
-    Sim.CometVZ = 0;
-    SetEntryWindow();
-    SetCometRadius();
-    Sim.PendingKey = "";
-
-    const std::string key = WaitForKey();
-    if (key.empty()) return;
-    if (const std::optional<ScenarioId> scenario = DemoScenarioForKey(char_code(key))) {
-        Sim.Scenario = ScenarioName(*scenario);
-        Sim.PendingKey = key;
-    }
-}
 
 void RegionalImpactScenario() {
     Sim.CentralRadius = 6371;
