@@ -1,6 +1,6 @@
 // The demonstration's entry and restart point: step limit, capture-width search by 2-D trial flights, grid steps, sample paths and the screen the grid starts on.
 #include <cmath>
-#include <optional>
+#include <limits>
 
 #include "impact_scenarios/demonstration.h"
 #include "impact_scenarios/impact_scenarios.h"
@@ -11,7 +11,8 @@ namespace {
 
 // A grid of more comets than this is thinned once.
 constexpr float kMostComets = 30000;
-constexpr int kPassesBetweenAsks = 4096;
+// Trials of the search flown side by side.
+constexpr int kTrialBatch = 8;
 
 float MaxStepsFor(float speed) {
     if (speed < 1.1f) return 200000;
@@ -20,35 +21,29 @@ float MaxStepsFor(float speed) {
     return 10000;
 }
 
-// A 2-D flight from (`PathStartX`, `PathStartY`) in the x-y plane, with a
-// path dot every 10th step when a colour is given. Ends at the step limit,
-// within contact distance, or outside the stop box.
-void TrialFlight(DemoValues& v, std::optional<Colour> dots) {
-    const double R = Sim.CometRadius, Rc = Sim.CentralRadius, GM = Sim.CentralGM;
-    CometFlight& f = v.Flight;
-    f.FlightStep = 1;
-    f.CometX = static_cast<float>(Sim.PathStartX);
-    f.CometY = static_cast<float>(Sim.PathStartY);
-    f.FlightVX = Sim.CometVX;
-    f.FlightVY = Sim.CometVY;
-    for (int pass = 1; f.FlightStep < v.MaxSteps; ++pass) {
-        const double x = f.CometX, y = f.CometY;
-        f.CometDistance = static_cast<float>(std::sqrt(x * x + y * y));
-        if (f.CometDistance < R + Rc) f.FlightStep = v.MaxSteps;  // the pass is completed all the same
-        const double d = f.CometDistance;
-        const float a = static_cast<float>(GM / (d * d) / 1e9);
-        const float pull = a / f.CometDistance;
-        f.FlightVX = f.FlightVX + (-f.CometX) * pull;
-        f.FlightVY = f.FlightVY + (-f.CometY) * pull;
-        f.CometX = f.CometX + f.FlightVX;
-        f.CometY = f.CometY + f.FlightVY;
-        f.FlightStep = f.FlightStep + 1;
-        if (dots && static_cast<int32_t>(f.FlightStep) % 10 == 0) set_pixel(f.CometX, f.CometY, *dots);
-        if (f.CometX < -120000 || f.CometX > 170000 || f.CometY < -140000 || f.CometY > 140000) {
-            f.FlightStep = v.MaxSteps;
-        }
-        if (pass % kPassesBetweenAsks == 0) check_end_request();
-    }
+// The 2-D trial flights in the x-y plane: the 3-D flight from z = 0, which
+// stays there, ended by contact instead of by a full impact, with a path dot
+// every 10th step when asked for.
+FlightRules TrialRules(const DemoValues& v, bool dots) {
+    FlightRules r;
+    r.R = Sim.CometRadius;
+    r.Rc = Sim.CentralRadius;
+    r.GM = Sim.CentralGM;
+    r.ContactLimit = -std::numeric_limits<double>::infinity();
+    r.FullImpactLimit = r.R + r.Rc;
+    r.MaxSteps = v.MaxSteps;
+    r.StopLowX = -120000;
+    r.StopHighX = 170000;
+    r.StopLowY = -140000;
+    r.StopHighY = 140000;
+    r.StopLowZ = r.StopHighZ = 0;
+    r.PathMode = dots ? 1 : 0;
+    return r;
+}
+
+CometStart TrialStart(const DemoValues& v, float k) {
+    const double y = v.BandTopY - 4 * Sim.CometRadius * k;
+    return {static_cast<float>(Sim.PathStartX), static_cast<float>(y), 0, Sim.CometVX, Sim.CometVY, 0};
 }
 
 double StartY(const DemoValues& v, float k) { return v.BandTopY - 4 * Sim.CometRadius * k; }
@@ -60,16 +55,26 @@ void SetBandTop(DemoValues& v) {
 
 // From the offset that aims at the Earth's centre outwards in steps of 40·R,
 // until the first comet that misses: the band of offsets the Earth captures.
+// Trials are flown a batch at a time and taken in order; those after the
+// first miss are simply not looked at.
 void SearchCaptureWidth(DemoValues& v) {
+    const FlightRules rules = TrialRules(v, false);
     const double contact = Sim.CometRadius + Sim.CentralRadius;
     const float last = v.CaptureBand;
-    for (v.GridIndexY = v.CaptureBand / 2; v.GridIndexY <= last; v.GridIndexY += 10) {
-        Sim.PathStartY = StartY(v, v.GridIndexY);
-        TrialFlight(v, std::nullopt);
-        if (v.Flight.CometDistance > contact) {
-            v.CaptureBand = 2 + 2 * (v.GridIndexY - v.CaptureBand / 2);
-            SetBandTop(v);
-            return;
+    CometStart starts[kTrialBatch];
+    FlightRecord records[kTrialBatch];
+    v.GridIndexY = v.CaptureBand / 2;
+    while (v.GridIndexY <= last) {
+        int count = 0;
+        for (float k = v.GridIndexY; k <= last && count < kTrialBatch; k += 10) starts[count++] = TrialStart(v, k);
+        FlyComets(rules, starts, records, count);
+        for (int n = 0; n < count; ++n, v.GridIndexY += 10) {
+            Sim.PathStartY = StartY(v, v.GridIndexY);
+            if (records[n].End.CometDistance > contact) {
+                v.CaptureBand = 2 + 2 * (v.GridIndexY - v.CaptureBand / 2);
+                SetBandTop(v);
+                return;
+            }
         }
     }
 }
@@ -96,13 +101,26 @@ void SetGridSteps(DemoValues& v) {
 }
 
 // Flights across the whole band every 20 steps, with their path dots and
-// start circles, between Earth discs.
+// start circles, between Earth discs; flown a batch at a time.
 void DrawSamplePaths(DemoValues& v) {
+    const FlightRules rules = TrialRules(v, true);
+    CometStart starts[kTrialBatch];
+    FlightRecord records[kTrialBatch];
     DrawEarthDisc(1);
-    for (v.GridIndexY = 0; v.GridIndexY <= v.CaptureBand; v.GridIndexY += 20) {
-        Sim.PathStartY = StartY(v, v.GridIndexY);
-        TrialFlight(v, PathDotColour(v.GridIndexY));
-        draw_circle(Sim.PathStartX, Sim.PathStartY, 5 * Sim.CometRadius, rgb_colour(255, 0, 0));
+    v.GridIndexY = 0;
+    while (v.GridIndexY <= v.CaptureBand) {
+        int count = 0;
+        for (float k = v.GridIndexY; k <= v.CaptureBand && count < kTrialBatch; k += 20) {
+            starts[count++] = TrialStart(v, k);
+        }
+        FlyComets(rules, starts, records, count);
+        for (int n = 0; n < count; ++n, v.GridIndexY += 20) {
+            Sim.PathStartY = StartY(v, v.GridIndexY);
+            const Colour colour = PathDotColour(v.GridIndexY);
+            for (const FlightEvent& e : records[n].Events)
+                if (e.Kind == FlightEventKind::PathDot) set_pixel(e.CometX, e.CometY, colour);
+            draw_circle(Sim.PathStartX, Sim.PathStartY, 5 * Sim.CometRadius, rgb_colour(255, 0, 0));
+        }
     }
     DrawEarthDisc(1);
 }
@@ -132,13 +150,13 @@ void SetUpDemoRun(DemoValues& v) {
     DrawEarthDisc(1);
     SearchCaptureWidth(v);
     SetGridSteps(v);
+    PublishDemoTally(v);
     DrawSamplePaths(v);
 
     // The overview stays under everything the grid draws.
     display_frame();
     DrawGridStartScreen();
     v.DotInterval = std::floor(400 / Sim.CometVX);  // infinite at speed 0, and left so
-    PublishDemoTally(v);
 }
 
 Colour PathDotColour(float k) {
