@@ -9,7 +9,10 @@
 // and the flight kernel alone on one core: the first layer of the default
 // grid flown side by side, and one comet after another.
 // Targets: the default run in at most 2 s, at least 3e7 flight steps per
-// second on one core.
+// second on one core. The last column, the drawing thread's CPU time, holds
+// still on a busy machine, where the wall times do not.
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +33,17 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// CPU time of the calling thread: on a busy machine, what the run cost this
+// thread, whatever else ran meanwhile.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct GridRun {
     double seconds = 0;     // from the starting frame to the last comet's
+    double cpu = 0;         // of it, the drawing thread's CPU time
     double presenting = 0;  // of it, inside display_frame
     double flightSteps = 0;
     double comets = 0;
@@ -46,12 +58,13 @@ GridRun RunGrid(const std::vector<std::pair<uint64_t, std::string>>& keys, uint6
     for (const auto& [frame, name] : keys) script.keys.push_back({frame, *key_from_name(name)});
     PlatformHooks hooks = headless_hooks(script);
     std::vector<Clock::time_point> frameTimes;
-    std::vector<double> presentingAt;
+    std::vector<double> presentingAt, cpuAt;
     const auto inner = hooks.frame_presented;
     hooks.frame_presented = [&](uint64_t number) {
         inner(number);
         frameTimes.push_back(Clock::now());
         presentingAt.push_back(seconds_presenting());
+        cpuAt.push_back(ThreadSeconds());
     };
     platform_reset(hooks);
     for (const auto& k : script.keys)
@@ -63,6 +76,7 @@ GridRun RunGrid(const std::vector<std::pair<uint64_t, std::string>>& keys, uint6
     const size_t first = startFrame - 1, last = frameTimes.size() - 1;
     run.seconds = Seconds(frameTimes[last] - frameTimes[first]);
     run.presenting = presentingAt[last] - presentingAt[first];
+    run.cpu = cpuAt[last] - cpuAt[first];
     run.frames = last - first;
     run.flightSteps = Sim.DemoTally.FlightSteps;
     run.comets = Sim.DemoTally.CometsCalculated;
@@ -70,9 +84,9 @@ GridRun RunGrid(const std::vector<std::pair<uint64_t, std::string>>& keys, uint6
 }
 
 void PrintRun(const char* name, const GridRun& run) {
-    std::printf("%-34s %7.0f %7llu %12.4g %9.3f %12.4g %10.1f%%\n", name, run.comets,
+    std::printf("%-34s %7.0f %7llu %12.4g %9.3f %12.4g %10.1f%% %9.3f\n", name, run.comets,
                 static_cast<unsigned long long>(run.frames), run.flightSteps, run.seconds,
-                run.flightSteps / run.seconds, 100 * run.presenting / run.seconds);
+                run.flightSteps / run.seconds, 100 * run.presenting / run.seconds, run.cpu);
 }
 
 // The first layer of the default grid: 66 comets, 5 km/s, radius 30, band 262.
@@ -121,8 +135,8 @@ double KernelSpeed(bool sideBySide) {
 
 bool RunDemonstrationBench() {
     std::printf("\nImpact-probability demonstration, headless, 1777 x 1000\n\n");
-    std::printf("%-34s %7s %7s %12s %9s %12s %11s\n", "run", "comets", "frames", "flight steps", "wall (s)",
-                "steps/s", "presenting");
+    std::printf("%-34s %7s %7s %12s %9s %12s %11s %9s\n", "run", "comets", "frames", "flight steps", "wall (s)",
+                "steps/s", "presenting", "cpu (s)");
     // Ctrl+A is queued at the start; the start scenario presents frame 1 and reads it.
     SetFlightHelpers(-1);
     const GridRun standard = RunGrid({{0, "Ctrl+A"}}, 1);

@@ -43,6 +43,9 @@ struct FlightsAheadWork {
     std::size_t nextClaim = 0;  // the first comet no thread has taken
     std::size_t consumed = 0;   // comets below this are drawn: their slots may be reused
     bool stopping = false;
+    // Waiters, so that a change wakes someone only when someone waits for it.
+    int helpersWaiting = 0;
+    bool drawerWaiting = false;
     std::atomic<bool> cancel{false};
     std::vector<std::thread> helpers;
 };
@@ -66,7 +69,7 @@ bool FlyBatch(FlightsAheadWork& w, std::size_t first, std::size_t count, const s
 
 void Publish(FlightsAheadWork& w, std::size_t first, std::size_t count) {
     for (std::size_t n = first; n < first + count; ++n) w.holds[n % w.window] = static_cast<int64_t>(n);
-    w.changed.notify_all();
+    if (w.drawerWaiting) w.changed.notify_all();
 }
 
 void HelperLoop(FlightsAheadWork& w) {
@@ -74,7 +77,9 @@ void HelperLoop(FlightsAheadWork& w) {
     while (!w.stopping) {
         std::size_t first = 0, count = 0;
         if (!Claim(w, first, count)) {
+            ++w.helpersWaiting;
             w.changed.wait(lock);
+            --w.helpersWaiting;
             continue;
         }
         lock.unlock();
@@ -124,7 +129,9 @@ const FlightRecord& AwaitFlight(FlightsAhead& flights, std::size_t n) {
             Publish(w, first, count);
             continue;
         }
+        w.drawerWaiting = true;
         w.changed.wait_for(lock, kWaitSlice);
+        w.drawerWaiting = false;
         lock.unlock();
         check_end_request();
         lock.lock();
@@ -133,12 +140,16 @@ const FlightRecord& AwaitFlight(FlightsAhead& flights, std::size_t n) {
 
 void FinishFlight(FlightsAhead& flights, std::size_t n) {
     FlightsAheadWork& w = *flights.work;
+    bool wake = false;
     {
         std::lock_guard lock(w.mutex);
         w.holds[n % w.window] = -1;
         w.consumed = n + 1;
+        // A batch can be taken once its last slot is free.
+        wake = w.helpersWaiting > 0 && w.nextClaim < w.starts.size() &&
+               std::min(w.nextClaim + kBatch, w.starts.size()) <= w.consumed + w.window;
     }
-    w.changed.notify_all();
+    if (wake) w.changed.notify_all();
 }
 
 void SetFlightHelpers(int count) { gHelpers = count; }

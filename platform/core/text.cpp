@@ -42,6 +42,12 @@ void draw_text(double px, double py, std::string_view text) {
             const auto code = static_cast<unsigned char>(text[static_cast<size_t>(cell)]);
             const unsigned bits = kFontGlyphs[code * kCellHeight + glyph_row];
             const int64_t cell_left = left + cell * kCellWidth;
+            if (cell_left >= col_first && cell_left + kCellWidth - 1 <= col_last) {
+                uint32_t* const p = row + cell_left;
+#pragma GCC unroll 8
+                for (int i = 0; i < kCellWidth; ++i) p[i] = bits & (0x80u >> i) ? ink : paper;
+                continue;
+            }
             const int64_t x_first = std::max(cell_left, col_first);
             const int64_t x_last = std::min(cell_left + kCellWidth - 1, col_last);
             for (int64_t x = x_first; x <= x_last; ++x) row[x] = (bits << (x - cell_left)) & 0x80u ? ink : paper;
