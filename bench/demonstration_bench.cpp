@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/demonstration_bench.h"
+#include "impact_scenarios/demonstration.h"
 #include "impact_scenarios/flight_ahead.h"
 #include "impact_scenarios/impact_shared.h"
 #include "main/main_program.h"
@@ -98,20 +99,7 @@ std::vector<CometStart> FirstLayerStarts() {
     return starts;
 }
 
-FlightRules DefaultRules() {
-    FlightRules r;
-    r.R = 30;
-    r.Rc = 6371;
-    r.GM = 6.67408e-11 * 5.972e24;
-    r.ContactLimit = r.R + r.Rc;
-    r.FullImpactLimit = r.Rc - r.R;
-    r.MaxSteps = 2000000;
-    r.StopLowX = -120000;
-    r.StopHighX = 170000;
-    r.StopLowY = r.StopLowZ = -140000;
-    r.StopHighY = r.StopHighZ = 140000;
-    return r;
-}
+FlightRules DefaultRules() { return DemoFlightRules(30, 6371, 6.67408e-11 * 5.972e24, 2000000, 0, -80); }
 
 // Flight steps per second of the kernel on this thread.
 double KernelSpeed(bool sideBySide) {

@@ -39,12 +39,9 @@ void StartFlight(const CometStart& start, CometFlight& f, FlightRecord& record) 
     record.Passes = 0;
 }
 
-void ContactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
-    f.ImpactAngle = ImpactAngleOf(f.CometPrevX, f.CometPrevY, f.CometPrevZ, f.CometX, f.CometY, f.CometZ);
-    f.ContactFlag = 1;
-    f.ContactDepth = static_cast<float>(r.R + r.Rc - f.CometDistance);
-    if (!(f.ContactDepth > f.MaxDepth)) return;
-    FlightEvent e{FlightEventKind::DeeperContact};
+// An event at the comet's position and velocity of this pass.
+FlightEvent EventOf(FlightEventKind kind, const CometFlight& f) {
+    FlightEvent e{kind};
     e.CometX = f.CometX;
     e.CometY = f.CometY;
     e.CometZ = f.CometZ;
@@ -53,6 +50,15 @@ void ContactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
     e.FlightVZ = f.FlightVZ;
     e.ContactDepth = f.ContactDepth;
     e.ImpactAngle = f.ImpactAngle;
+    return e;
+}
+
+void ContactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
+    f.ImpactAngle = ImpactAngleOf(f.CometPrevX, f.CometPrevY, f.CometPrevZ, f.CometX, f.CometY, f.CometZ);
+    f.ContactFlag = 1;
+    f.ContactDepth = static_cast<float>(r.R + r.Rc - f.CometDistance);
+    if (!(f.ContactDepth > f.MaxDepth)) return;
+    FlightEvent e = EventOf(FlightEventKind::DeeperContact, f);
     // The circle in which the comet's sphere cuts the surface, while the
     // comet is less than a diameter deep.
     if (f.ContactDepth <= 2 * r.R) {
@@ -65,15 +71,7 @@ void ContactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
 }
 
 void FullImpactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
-    FlightEvent e{FlightEventKind::FullImpact};
-    e.CometX = f.CometX;
-    e.CometY = f.CometY;
-    e.CometZ = f.CometZ;
-    e.FlightVX = f.FlightVX;
-    e.FlightVY = f.FlightVY;
-    e.FlightVZ = f.FlightVZ;
-    e.ContactDepth = f.ContactDepth;
-    e.ImpactAngle = f.ImpactAngle;
+    FlightEvent e = EventOf(FlightEventKind::FullImpact, f);
     const double vx = f.FlightVX, vy = f.FlightVY, vz = f.FlightVZ;
     e.ImpactSpeed = static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz));
     record.Events.push_back(e);

@@ -16,17 +16,6 @@ enum KeyCode : int {
     kEsc = 27,
     kSpace = 32,
     kBackquote = 96,
-    // Extended keys, by their second byte.
-    kF6 = 64,
-    kF7 = 65,
-    kHome = 71,
-    kUp = 72,
-    kPgUp = 73,
-    kLeft = 75,
-    kRight = 77,
-    kEnd = 79,
-    kDown = 80,
-    kPgDn = 81,
 };
 
 // km/s for the digits 0 to 9; the comets fly towards −x.
@@ -39,8 +28,6 @@ void SetViewWindow(float x1, float y1, float x2, float y2) {
     Sim.WindowY2 = y2;
 }
 
-// The window every regional call starts in, and the regional End window.
-void SetRegionalWindow() { SetViewWindow(-14850, -8355, 14850, 8355); }
 
 // The key that ends a pause is read and forgotten, whatever it is.
 void Pause() {
@@ -83,7 +70,7 @@ std::optional<AfterKey> OneByteKey(CometLoop loop, int code) {
     if (const std::optional<ScenarioId> chosen = ScenarioForCtrlKey(code)) {
         if (loop == CometLoop::Regional) {
             // The main loop's key map chooses the scenario.
-            SetRegionalWindow();
+            SetStartWindow();
             Sim.AlternateView = "No";
             return AfterKey::Return;
         }
@@ -120,7 +107,7 @@ bool ViewOrPathKey(CometLoop loop, int code) {
         case kHome: SetViewWindow(-60500, -69300, 206000, 74580); break;
         case kEnd:
             if (loop == CometLoop::Regional) {
-                SetRegionalWindow();
+                SetStartWindow();
             } else {
                 SetViewWindow(-29700, -16710, 29700, 16710);
             }

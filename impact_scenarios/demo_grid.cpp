@@ -10,23 +10,6 @@
 
 namespace {
 
-FlightRules DemoFlightRules(const DemoValues& v) {
-    FlightRules r;
-    r.R = Sim.CometRadius;
-    r.Rc = Sim.CentralRadius;
-    r.GM = Sim.CentralGM;
-    r.ContactLimit = r.R + r.Rc;
-    r.FullImpactLimit = r.Rc - r.R;
-    r.MaxSteps = v.MaxSteps;
-    r.StopLowX = -120000;
-    r.StopHighX = 170000;
-    r.StopLowY = r.StopLowZ = -140000;
-    r.StopHighY = r.StopHighZ = 140000;
-    r.PathMode = Sim.PathMode;
-    r.DotInterval = v.DotInterval;
-    return r;
-}
-
 double StartY(const DemoValues& v) { return v.BandTopY - 4 * Sim.CometRadius * v.GridIndexY; }
 float LayerStartZ(const DemoValues& v) { return static_cast<float>(v.BandTopZ - 4 * Sim.CometRadius * v.GridIndexZ); }
 
@@ -141,8 +124,27 @@ void LayerStep(const DemoValues& v) {
 
 }  // namespace
 
+FlightRules DemoFlightRules(double R, double Rc, double GM, float maxSteps, int16_t pathMode, float dotInterval) {
+    FlightRules r;
+    r.R = R;
+    r.Rc = Rc;
+    r.GM = GM;
+    r.ContactLimit = R + Rc;
+    r.FullImpactLimit = Rc - R;
+    r.MaxSteps = maxSteps;
+    r.StopLowX = -120000;
+    r.StopHighX = 170000;
+    r.StopLowY = r.StopLowZ = -140000;
+    r.StopHighY = r.StopHighZ = 140000;
+    r.PathMode = pathMode;
+    r.DotInterval = dotInterval;
+    return r;
+}
+
 AfterKey FlyDemoGrid(DemoValues& v) {
-    FlightsAhead flights(DemoFlightRules(v), GridStarts(v));
+    const FlightRules rules = DemoFlightRules(Sim.CometRadius, Sim.CentralRadius, Sim.CentralGM, v.MaxSteps,
+                                              Sim.PathMode, v.DotInterval);
+    FlightsAhead flights(rules, GridStarts(v));
     std::size_t n = 0;
     const float band = v.CaptureBand;
     for (v.GridIndexZ = 1; v.GridIndexZ <= band; v.GridIndexZ += v.GridStepZ) {

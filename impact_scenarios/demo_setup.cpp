@@ -25,19 +25,9 @@ float MaxStepsFor(float speed) {
 // stays there, ended by contact instead of by a full impact, with a path dot
 // every 10th step when asked for.
 FlightRules TrialRules(const DemoValues& v, bool dots) {
-    FlightRules r;
-    r.R = Sim.CometRadius;
-    r.Rc = Sim.CentralRadius;
-    r.GM = Sim.CentralGM;
+    FlightRules r = DemoFlightRules(Sim.CometRadius, Sim.CentralRadius, Sim.CentralGM, v.MaxSteps, dots ? 1 : 0, 0);
     r.ContactLimit = -std::numeric_limits<double>::infinity();
     r.FullImpactLimit = r.R + r.Rc;
-    r.MaxSteps = v.MaxSteps;
-    r.StopLowX = -120000;
-    r.StopHighX = 170000;
-    r.StopLowY = -140000;
-    r.StopHighY = 140000;
-    r.StopLowZ = r.StopHighZ = 0;
-    r.PathMode = dots ? 1 : 0;
     return r;
 }
 
@@ -185,10 +175,7 @@ void ImpactProbabilityDemo() {
     Sim.CometVZ = 0;
     // (−29700, −16710)-(29700, 16710), each edge moved in by a quarter of
     // the width or the height.
-    Sim.WindowX1 = -14850;
-    Sim.WindowY1 = -8355;
-    Sim.WindowX2 = 14850;
-    Sim.WindowY2 = 8355;
+    SetStartWindow();
     for (;;) {
         SetUpDemoRun(v);
         if (FlyDemoGrid(v) == AfterKey::Return) return;

@@ -1,6 +1,8 @@
 // The impact-probability demonstration's own values and its stages, shared by its files.
 #pragma once
 
+#include <cstdint>
+
 #include "impact_scenarios/impact_shared.h"
 
 // Made afresh, all 0, at every entry of the demonstration; the restart point
@@ -20,6 +22,10 @@ struct DemoValues {
     CometFlight Flight;
     float ContactRadius = 0, ImpactSpeed = 0, AngleBin = 0;
 };
+
+// The rules of the grid's flights: radii and GM of the run, its step limit,
+// the demonstration's stop box and its path dots.
+FlightRules DemoFlightRules(double R, double Rc, double GM, float maxSteps, int16_t pathMode, float dotInterval);
 
 // The restart point: statistics, counters, the capture-width search, the grid
 // steps, the sample paths and the screen the grid starts on.

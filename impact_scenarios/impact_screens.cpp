@@ -78,6 +78,13 @@ void Legend(const std::string& title) {
 
 }  // namespace
 
+void SetStartWindow() {
+    Sim.WindowX1 = -14850;
+    Sim.WindowY1 = -8355;
+    Sim.WindowX2 = 14850;
+    Sim.WindowY2 = 8355;
+}
+
 void DrawEarthDisc(double dimming) {
     for (int r = 7; r <= 6371; r += 10) {
         const double b = 255 - 100.0 * r / kEarthRadius;

@@ -115,6 +115,9 @@ std::string CutDouble(double value, long n);
 // Screens (impact_screens.cpp); all read the view window `WindowX1` .. `WindowY2`
 // ---------------------------------------------------------------------------
 
+// The view window (−14850, −8355)-(14850, 8355), in which every call of the
+// demonstration and the regional scenarios starts.
+void SetStartWindow();
 // The shaded Earth disc, circles of radius 7 to 6367 km; each colour
 // component divided by `dimming` before rounding (1 or 1.5).
 void DrawEarthDisc(double dimming);

@@ -10,24 +10,6 @@
 
 namespace {
 
-// Extended key codes (the second byte of a two-byte key).
-enum KeyCode : int {
-    kF6 = 64,
-    kF7 = 65,
-    kF8 = 66,
-    kF9 = 67,
-    kF10 = 68,
-    kHome = 71,
-    kUp = 72,
-    kPgUp = 73,
-    kLeft = 75,
-    kRight = 77,
-    kEnd = 79,
-    kDown = 80,
-    kPgDn = 81,
-    kF11 = 133,
-    kF12 = 134,
-};
 
 // Scene choice is over in the Swift-Tuttle scenes from this step on.
 constexpr int32_t kLastSceneChoiceStep = 20000;

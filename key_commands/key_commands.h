@@ -6,6 +6,25 @@
 
 #include <string>
 
+// The extended keys by the second byte of their key string.
+enum ExtendedKeyCode : int {
+    kF6 = 64,
+    kF7 = 65,
+    kF8 = 66,
+    kF9 = 67,
+    kF10 = 68,
+    kHome = 71,
+    kUp = 72,
+    kPgUp = 73,
+    kLeft = 75,
+    kRight = 77,
+    kEnd = 79,
+    kDown = 80,
+    kPgDn = 81,
+    kF11 = 133,
+    kF12 = 134,
+};
+
 // The extended keys (function, cursor and paging keys) of every scene, by the
 // second byte of the key. When the key chooses a scenario, its name goes into
 // `scenario` and "StartOver" into `keyString`; otherwise the key's switches or

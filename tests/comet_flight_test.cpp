@@ -6,27 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "impact_scenarios/demonstration.h"
 #include "impact_scenarios/flight_ahead.h"
 #include "impact_scenarios/impact_shared.h"
 #include "tests/test_support.h"
 
 namespace {
 
+// The default grid's rules: radius 30, 5 km/s.
 FlightRules Rules(int16_t pathMode, float dotInterval) {
-    FlightRules r;
-    r.R = 30;
-    r.Rc = 6371;
-    r.GM = 6.67408e-11 * 5.972e24;
-    r.ContactLimit = r.R + r.Rc;
-    r.FullImpactLimit = r.Rc - r.R;
-    r.MaxSteps = 2000000;
-    r.StopLowX = -120000;
-    r.StopHighX = 170000;
-    r.StopLowY = r.StopLowZ = -140000;
-    r.StopHighY = r.StopHighZ = 140000;
-    r.PathMode = pathMode;
-    r.DotInterval = dotInterval;
-    return r;
+    return DemoFlightRules(30, 6371, 6.67408e-11 * 5.972e24, 2000000, pathMode, dotInterval);
 }
 
 // A column of the default grid's band: misses, skips and impacts at all angles.

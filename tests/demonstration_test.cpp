@@ -1,11 +1,9 @@
 // The impact-probability demonstration run headless: capture width and grid steps, the default grid's counts and texts, the table after the first comet, every key between comets, and the saved images.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +37,7 @@ TEST(Demonstration, CaptureWidthAndGridStepsBySpeed) {
         std::vector<std::string> keys;  // a digit restarts the grid at its speed
         float captureBand, stepY, stepZ, comets;
     };
-    // The search's results for radius 30 as the specification states them:
+    // The search's results for radius 30, the documented examples of the rules:
     // at 5 km/s the first miss is at k = 880, so the band is 262 and the grid
     // 66 · 27 = 1782 comets; at 40 km/s the band is 122; at rest every trial
     // falls in, the band stays 1500 and 301 · 108 = 32,508 comets are thinned
@@ -64,36 +62,9 @@ TEST(Demonstration, CaptureWidthAndGridStepsBySpeed) {
 // The default grid, flown to its end once
 // ---------------------------------------------------------------------------
 
-struct ToolRun {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-};
-
-ToolRun RunHeadlessTool(const std::string& arguments) {
-    ToolRun run;
-    FILE* pipe = popen((std::string(QUELLAR_HEADLESS_BIN) + " " + arguments + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-    return run;
-}
-
-std::string Value(const ToolRun& run, const std::string& name) {
-    for (const std::string& line : run.lines)
-        if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
-    return "<missing>";
-}
-
-bool HasTextLine(const ToolRun& run, int x, int y, const std::string& text) {
+bool HasTextLine(const std::vector<std::string>& lines, int x, int y, const std::string& text) {
     const std::string line = "text: " + std::to_string(x) + " " + std::to_string(y) + " \"" + text + "\"";
-    for (const std::string& l : run.lines)
-        if (l == line) return true;
-    return false;
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
@@ -108,8 +79,9 @@ TEST(Demonstration, DefaultGridCountsAndFinalTexts) {
     // frame 1850, is the end of the grid. The expected counts, shares and last
     // impact speed come from an independent program that flies the same grid
     // by the rules, one comet after another, with no drawing.
-    const ToolRun run = RunHeadlessTool("--key 0:Ctrl+A --frames 1850 --dump");
-    ASSERT_EQ(run.exitCode, 0);
+    const RunResult tool = RunTool("--key 0:Ctrl+A --frames 1850 --dump");
+    ASSERT_EQ(tool.exitCode, 0);
+    const std::vector<std::string> run = Lines(tool.out);
     EXPECT_EQ(Value(run, "Scenario"), kDemo);
     EXPECT_EQ(Value(run, "DemoCaptureWidth"), "262");
     EXPECT_EQ(Value(run, "DemoGridStepY"), "10");

@@ -1,6 +1,5 @@
 // The quellar-headless runner: its dump, its screenshot and its refusal of bad arguments.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,45 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-// Runs the built tool with `arguments` (no shell quoting needed for these),
-// capturing standard output, and standard error too when asked.
-RunResult RunTool(const std::string& arguments, bool withErrors = false) {
-    const std::string command =
-        std::string(QUELLAR_HEADLESS_BIN) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string Value(const std::vector<std::string>& lines, const std::string& name) {
-    for (const std::string& line : lines)
-        if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
-    return "<missing>";
-}
 
 TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
     // F3 at frame 2 leaves the start scenario; the hand-back presents frame 3

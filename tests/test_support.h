@@ -2,12 +2,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,4 +162,43 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// ---------------------------------------------------------------------------
+// The quellar-headless tool
+// ---------------------------------------------------------------------------
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs the built tool with `arguments` (no shell quoting needed for these),
+// capturing standard output, and standard error too when asked.
+inline RunResult RunTool(const std::string& arguments, bool withErrors = false) {
+    const std::string command =
+        std::string(QUELLAR_HEADLESS_BIN) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The value of the dump's line `name: value`, or "<missing>".
+inline std::string Value(const std::vector<std::string>& lines, const std::string& name) {
+    for (const std::string& line : lines)
+        if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
+    return "<missing>";
 }
