@@ -288,6 +288,58 @@ TEST(Demonstration, TheEndOfTheGridWaitsForAKeyAndSpaceEndsItAgain) {
 }
 
 // ---------------------------------------------------------------------------
+// Flights ahead
+// ---------------------------------------------------------------------------
+
+// The demonstration with the largest radius, so that its grid is small, in
+// each path mode (F7 after the first comet, twice for mode 2); what it drew
+// and counted by the end of the grid.
+struct GridOutcome {
+    std::vector<Colour> screen;
+    std::vector<double> counts;
+    float calculated = 0;
+};
+
+// The frames of the whole run: each F7 takes the set-up and the first comet
+// of a grid, then the set-up, each comet and each layer of the last grid.
+uint64_t RunFrames(int f7Presses, float band, float stepY, float stepZ) {
+    const auto count = [&](float step) { return static_cast<uint64_t>((band - 1) / step) + 1; };
+    const uint64_t layers = count(stepZ);
+    return 2 * static_cast<uint64_t>(f7Presses) + 1 + layers * count(stepY) + layers;
+}
+
+GridOutcome RunSmallGrid(int helpers, int f7Presses) {
+    RunHooks hooks;
+    hooks.beforeLoop = [] { Sim.CometRadiusChoice = 160; };
+    RunScene(kDemo, {}, 1, hooks);  // the set-up alone, for the size of the grid
+    const DemonstrationTally t = Sim.DemoTally;
+
+    SetFlightHelpers(helpers);
+    GridOutcome outcome;
+    RunScene(kDemo, std::vector<std::string>(static_cast<size_t>(f7Presses), "F7"),
+             RunFrames(f7Presses, t.CaptureBand, t.GridStepY, t.GridStepZ), hooks);
+    Frame last;  // the last frame presented: the end of the grid
+    if (take_newest_frame(last)) outcome.screen = last.pixels;
+    outcome.counts.assign(Sim.ImpactCount, Sim.ImpactCount + 21);
+    outcome.calculated = Sim.DemoTally.CometsCalculated;
+    SetFlightHelpers(-1);
+    return outcome;
+}
+
+TEST(Demonstration, FlightsAheadDrawAndCountWhatOneThreadDoes) {
+    for (int f7 : {0, 2}) {
+        const GridOutcome alone = RunSmallGrid(0, f7);
+        const GridOutcome helped = RunSmallGrid(3, f7);
+        EXPECT_GT(alone.calculated, 50) << "path mode " << f7;  // the whole grid
+        EXPECT_EQ(alone.calculated, Sim.DemoTally.CometsCalculated);
+        EXPECT_EQ(helped.calculated, alone.calculated) << "path mode " << f7;
+        EXPECT_EQ(helped.counts, alone.counts) << "path mode " << f7;
+        EXPECT_FALSE(alone.screen.empty());
+        EXPECT_TRUE(helped.screen == alone.screen) << "path mode " << f7;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Ctrl+P
 // ---------------------------------------------------------------------------
 
