@@ -31,12 +31,12 @@ FlightRules TrialRules(const DemoValues& v, bool dots) {
     return r;
 }
 
-CometStart TrialStart(const DemoValues& v, float k) {
-    const double y = v.BandTopY - 4 * Sim.CometRadius * k;
-    return {static_cast<float>(Sim.PathStartX), static_cast<float>(y), 0, Sim.CometVX, Sim.CometVY, 0};
-}
-
+// The start offset in y of index k.
 double StartY(const DemoValues& v, float k) { return v.BandTopY - 4 * Sim.CometRadius * k; }
+
+CometStart TrialStart(const DemoValues& v, float k) {
+    return {static_cast<float>(Sim.PathStartX), static_cast<float>(StartY(v, k)), 0, Sim.CometVX, Sim.CometVY, 0};
+}
 
 void SetBandTop(DemoValues& v) {
     v.BandTopY = static_cast<float>(v.CaptureBand * Sim.CometRadius * 2);

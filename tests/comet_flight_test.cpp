@@ -110,4 +110,21 @@ TEST(FlightsAhead, HelpersHandOverTheRecordsOfOneByOneInOrder) {
     SetFlightHelpers(-1);
 }
 
+TEST(FlightsAhead, AFlightAwaitedOnceTheEndIsRequestedEndsTheProgram) {
+    SetFlightHelpers(0);  // flown on the waiting thread, which asks the platform
+    bool ended = false;
+    AfterStartUp([&] {
+        FlightsAhead flights(Rules(0, -80), Column());
+        request_end();
+        try {
+            AwaitFlight(flights, 0);
+        } catch (const ProgramEnd&) {
+            ended = true;
+            throw;
+        }
+    });
+    SetFlightHelpers(-1);
+    EXPECT_TRUE(ended);
+}
+
 }  // namespace
