@@ -20,11 +20,6 @@ namespace {
 // The generator state right after the first seeding of a run.
 constexpr uint32_t kSeededState = 0x404000;
 
-uint32_t AdvanceGenerator(uint32_t state, long long draws) {
-    for (long long n = 0; n < draws; ++n) state = (state * 16598013u + 12820163u) & 0xFFFFFF;
-    return state;
-}
-
 // Earth surface columns (of those the set-up builds) whose surface particle has left its place.
 int LaunchedColumns() {
     int count = 0;

@@ -9,6 +9,7 @@
 #include "physics/physics.h"
 #include "platform/backends.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -18,25 +19,6 @@ constexpr double kCentreY = -2000;
 constexpr int kI = 100;
 constexpr int kJ = 120;
 constexpr uint32_t kStartState = 0x3A5C17;
-
-// The generator as the program documents it, to predict draws independently.
-struct Draws {
-    uint32_t state;
-    float next() {
-        state = (state * 16598013u + 12820163u) & 0xFFFFFFu;
-        return static_cast<float>(state) / 16777216.0f;
-    }
-};
-
-// How many draws lead from one generator state to another (-1: more than 200).
-int DrawsBetween(uint32_t from, uint32_t to) {
-    Draws r{from};
-    for (int n = 0; n <= 200; ++n) {
-        if (r.state == to) return n;
-        r.next();
-    }
-    return -1;
-}
 
 class SkipPhysics : public ::testing::Test {
 protected:
@@ -82,7 +64,7 @@ protected:
         ParticleAcceleration(Sim.AccelX, Sim.AccelY);
         EXPECT_EQ(Sim.I, i);
         EXPECT_EQ(Sim.J, j);
-        return DrawsBetween(before, random_state());
+        return static_cast<int>(DrawsBetween(before, random_state(), 200));
     }
 
     static constexpr Colour kMarkColour = 0xFF123456;
@@ -243,36 +225,36 @@ TEST_F(SkipPhysics, EarthSurfaceAndPassageLimitCountAsInsideAndPassed) {
 }
 
 // Predicts the seven layer velocities of a launch from the draws; returns the draws used.
-int PredictLaunch(Draws& r, double vx, double vy, float w, double epv[8][2]) {
+int PredictLaunch(GeneratorCopy& r, double vx, double vy, float w, double epv[8][2]) {
     const uint32_t start = r.state;
     for (int m = 1; m <= 7; ++m) {
-        const float fx = static_cast<float>(r.next() + 0.5);
-        const float fy = static_cast<float>(r.next() + 0.5);
-        r.next();
-        r.next();
-        double ex = vx * (r.next() - 0.5) * 1.5;
-        double ey = vy * (r.next() - 0.5) * 1.5;
-        if (r.next() < 0.3) {
+        const float fx = static_cast<float>(r.Next() + 0.5);
+        const float fy = static_cast<float>(r.Next() + 0.5);
+        r.Next();
+        r.Next();
+        double ex = vx * (r.Next() - 0.5) * 1.5;
+        double ey = vy * (r.Next() - 0.5) * 1.5;
+        if (r.Next() < 0.3) {
             const float ux = static_cast<float>(vx / w);
             const float uy = static_cast<float>(vy / w);
-            const float a = r.next();
+            const float a = r.Next();
             ex = ex + 1 + vx * (a - 0.3) * uy;
-            const float b = r.next();
+            const float b = r.Next();
             ey = ey + 1 + vy * (b - 0.3) * ux;
             if (ey < -12) {
-                const float c = r.next();
+                const float c = r.Next();
                 ex = ex * (1.0f + c);
             }
-            const float e = r.next();
+            const float e = r.Next();
             if (std::fabs(vx) > std::fabs(vy)) {
                 ex = ex + (e + 0.5) * vx;
             } else {
                 ey = ey + (e + 0.5) * vy;
             }
         } else {
-            const float a = r.next();
+            const float a = r.Next();
             ex = ex + 1 + (a + 0.3) * vx;
-            const float b = r.next();
+            const float b = r.Next();
             ey = ey + 1 + (b + 0.3) * vy;
         }
         if (std::fabs(ex) > 2.5 * std::fabs(vx)) ex = vx * fx * 2.5;
@@ -280,7 +262,7 @@ int PredictLaunch(Draws& r, double vx, double vy, float w, double epv[8][2]) {
         epv[m][0] = ex;
         epv[m][1] = ey;
     }
-    return DrawsBetween(start, r.state);
+    return static_cast<int>(DrawsBetween(start, r.state, 200));
 }
 
 TEST_F(SkipPhysics, RelaunchThrowsTheParticleOutAndLaunchesTheColumnAboveIt) {
@@ -301,13 +283,13 @@ TEST_F(SkipPhysics, RelaunchThrowsTheParticleOutAndLaunchesTheColumnAboveIt) {
         Sim.AccelY = 9;
         const int used = Call();
 
-        Draws r{start};
-        r.next();
-        r.next();
-        r.next();
+        GeneratorCopy r{start};
+        r.Next();
+        r.Next();
+        r.Next();
         const float sn = static_cast<float>(std::sqrt(vnx * vnx + vny * vny));
-        const float cx = r.next(), sx = r.next(), cy = r.next(), sy = r.next();
-        const float ax1 = r.next(), ax2 = r.next(), ay1 = r.next(), ay2 = r.next();
+        const float cx = r.Next(), sx = r.Next(), cy = r.Next(), sy = r.Next();
+        const float ax1 = r.Next(), ax2 = r.Next(), ay1 = r.Next(), ay2 = r.Next();
         double vx = sn * (cx - 0.5) * sx;
         double vy = sn * (cy - 0.5) * sy;
         vx = vx + (ax1 + 0.5) * (ax2 + 0.5) * vnx / 1.5;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -14,41 +13,9 @@
 #include "physics/solar_distance.h"
 #include "platform/backends.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
-
-constexpr const char* kImpactAtStart = "SwiftTuttle Impact at Start";
-constexpr const char* kOrbitScene = "SwiftTuttle Orbit, outgassing along the orbit";
-constexpr const char* kYearLater = "Impact Jupiter then Earth a year later";
-constexpr const char* kTwice = "Impact Jupiter then Earth twice at 1.5 and 1.6 years later";
-constexpr const char* kNearMiss = "Impact Jupiter, near miss Earth, then impact Earth 8.1 years later";
-constexpr const char* kTenYears = "Impact Jupiter then Earth 10.2 years later";
-
-// The generator as the program documents it, to count draws independently.
-uint32_t Advance(uint32_t state, long draws) {
-    for (long n = 0; n < draws; ++n) state = (state * 16598013u + 12820163u) & 0xFFFFFFu;
-    return state;
-}
-
-float ValueOf(uint32_t state) { return static_cast<float>(state) / 16777216.0f; }
-
-// How many draws lead from one generator state to another (-1: not within `limit`).
-long DrawsBetween(uint32_t from, uint32_t to, long limit = 200000) {
-    for (long n = 0; n <= limit; ++n) {
-        if (from == to) return n;
-        from = Advance(from, 1);
-    }
-    return -1;
-}
-
-// Grid cells 1..300 holding exactly this state.
-long CountState(double state) {
-    long n = 0;
-    for (int i = 1; i <= 300; ++i) {
-        for (int j = 1; j <= 300; ++j) n += Sim.ParticleState[i][j] == state;
-    }
-    return n;
-}
 
 class SolarSystem : public ::testing::Test {
 protected:
@@ -81,7 +48,7 @@ protected:
     static long DrawsOf(void (*procedure)()) {
         const uint32_t before = random_state();
         procedure();
-        return DrawsBetween(before, random_state());
+        return static_cast<long>(DrawsBetween(before, random_state()));
     }
 
     HeadlessScript script;
@@ -150,13 +117,13 @@ int PassesForOneEarthOrbit(void (*move)(), const double& first, const double& se
 }
 
 TEST_F(SolarSystem, EarthCompletesAnOrbitInTheKeplerNumberOfPassesInBothLayouts) {
-    StartScene(kOrbitScene);
+    StartScene(kOrbit);
     const double orbitViewPeriod = KeplerPeriodInSteps(152600000, 29790);
     const int orbitViewPasses = PassesForOneEarthOrbit(MovePlanetsOrbitView, Sim.EarthPlanetX, Sim.EarthPlanetZ);
     EXPECT_NEAR(orbitViewPasses, orbitViewPeriod, 1.0);
     EXPECT_EQ(orbitViewPasses, 176);
 
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     const double jupiterViewPeriod = KeplerPeriodInSteps(150000000, 29790);
     const int jupiterViewPasses =
         PassesForOneEarthOrbit(MovePlanetsJupiterView, Sim.EarthPlanetX, Sim.EarthPlanetY);
@@ -165,14 +132,14 @@ TEST_F(SolarSystem, EarthCompletesAnOrbitInTheKeplerNumberOfPassesInBothLayouts)
 }
 
 TEST_F(SolarSystem, PlanetPositionsAfterAKnownNumberOfPassesArePinned) {
-    StartScene(kOrbitScene);
+    StartScene(kOrbit);
     for (Sim.StepCount = 1; Sim.StepCount <= 500; ++Sim.StepCount) MovePlanetsOrbitView();
     EXPECT_EQ(Sim.EarthPlanetX, -0x1.6bb8b808f9408p+26);
     EXPECT_EQ(Sim.EarthPlanetZ, 0x1.c9eedf95833e9p+26);
     EXPECT_EQ(Sim.JupiterX, 0x1.34d4ffb938a9ap+25);
     EXPECT_EQ(Sim.JupiterZ, -0x1.632b6ffa2b418p+29);
 
-    StartScene(kTenYears);
+    StartScene(kJupiter10);
     for (Sim.StepCount = 1; Sim.StepCount <= 500; ++Sim.StepCount) MovePlanetsJupiterView();
     EXPECT_EQ(Sim.EarthPlanetX, -0x1.9c45dc0fe64cdp+26);
     EXPECT_EQ(Sim.EarthPlanetY, 0x1.5284a6fef0961p+26);
@@ -181,7 +148,7 @@ TEST_F(SolarSystem, PlanetPositionsAfterAKnownNumberOfPassesArePinned) {
 }
 
 TEST_F(SolarSystem, JupitersMoonTakesTwoStepsPerPassTheSecondAboutJupiter) {
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     Sim.StepCount = 1;
     MovePlanetsJupiterView();
     const double oneStep = Sim.TimeStep * 13071;
@@ -192,7 +159,7 @@ TEST_F(SolarSystem, JupitersMoonTakesTwoStepsPerPassTheSecondAboutJupiter) {
 }
 
 TEST_F(SolarSystem, ABodyAtItsAttractorCountsAs1000KmAwayAndKeepsItsVelocity) {
-    StartScene(kOrbitScene);
+    StartScene(kOrbit);
     Sim.MarsX = 0;
     Sim.MarsZ = 0;
     Sim.MarsVX = 3;
@@ -206,7 +173,7 @@ TEST_F(SolarSystem, ABodyAtItsAttractorCountsAs1000KmAwayAndKeepsItsVelocity) {
 }
 
 TEST_F(SolarSystem, JupiterViewShiftsTheDelayLineAndRecordsContactThenExitOnALaterPass) {
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     const double touching = Sim.SunRadius + Sim.CometRadius - 1;
     Place(150, 150, touching, 0);
     Sim.PathNewX = 77;
@@ -238,7 +205,7 @@ TEST_F(SolarSystem, SwiftTuttleSunCapturesFromStepSixButNeverTheMiddleRowOrColum
         {100, 120, 5, false}, {100, 120, 6, true}, {150, 120, 6, false}, {100, 150, 6, false}, {150, 150, 6, false},
     };
     for (const Case& c : cases) {
-        StartScene(kOrbitScene);
+        StartScene(kOrbit);
         Sim.StepCount = c.step;
         Place(c.i, c.j, 20000000, 10000000);
         Sim.ParticleVX[c.i][c.j] = 5;
@@ -257,7 +224,7 @@ TEST_F(SolarSystem, SwiftTuttleSunCapturesFromStepSixButNeverTheMiddleRowOrColum
 }
 
 TEST_F(SolarSystem, SwiftTuttleSunPullIsTheSingleGravityRule) {
-    StartScene(kOrbitScene);
+    StartScene(kOrbit);
     Sim.StepCount = 50;
     Place(100, 120, 300000000, -400000000);
     ParticleAccelerationSolarSystem(ax, ay);
@@ -297,7 +264,7 @@ TEST_F(SolarSystem, SwiftTuttlePlanetsActByTheirSwitchesAndACaptureEndsTheCall) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartScene(kOrbitScene);
+        StartScene(kOrbit);
         Sim.StepCount = 200;
         Sim.MarsGravity = c.marsSwitch;
         Place(c.i, 120, 0, 0);
@@ -324,7 +291,7 @@ TEST_F(SolarSystem, SwiftTuttlePlanetsActByTheirSwitchesAndACaptureEndsTheCall) 
 TEST_F(SolarSystem, SwiftTuttleEarthActsOnlyFromStep101) {
     const Colour earthBlue = rgb_colour(100, 100, 255);
     for (int step : {100, 101}) {
-        StartScene(kOrbitScene);
+        StartScene(kOrbit);
         Sim.StepCount = step;
         Place(100, 120, 0, 0);
         PlanetBesideParticle(100, 120, Sim.EarthPlanetX, Sim.EarthPlanetZ, -150000000, 20000000);
@@ -338,7 +305,7 @@ TEST_F(SolarSystem, SwiftTuttleEarthActsOnlyFromStep101) {
 
 TEST_F(SolarSystem, AParticleAtABodysVeryPointGetsNoPullInsteadOfNaN) {
     // The nucleus is spared the Sun's capture, so it can sit at the Sun itself.
-    StartScene(kOrbitScene);
+    StartScene(kOrbit);
     Sim.StepCount = 50;
     Place(150, 150, 0, 0);
     ParticleAccelerationSolarSystem(ax, ay);
@@ -346,7 +313,7 @@ TEST_F(SolarSystem, AParticleAtABodysVeryPointGetsNoPullInsteadOfNaN) {
     EXPECT_EQ(ay, 0);
 
     // The Earth of the Jupiter scenes pulls every particle; at its point it adds nothing.
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     Sim.StepCount = 50;
     Place(100, 120, Sim.EarthPlanetX, Sim.EarthPlanetY);
     ParticleAccelerationSolarSystem(ax, ay);
@@ -367,7 +334,7 @@ TEST_F(SolarSystem, JupiterSunCapturesInside5MillionKmTheNucleusIncluded) {
     };
     const Case cases[] = {{100, 120, 5000000, false}, {100, 120, 4999999, true}, {150, 150, 4999999, true}};
     for (const Case& c : cases) {
-        StartScene(kYearLater);
+        StartScene(kJupiterYear);
         Place(c.i, c.j, c.x, 0);
         ParticleAccelerationSolarSystem(ax, ay);
         EXPECT_EQ(Sim.ParticleState[c.i][c.j], c.captured ? 0 : 1) << c.i << " " << c.x;
@@ -375,7 +342,7 @@ TEST_F(SolarSystem, JupiterSunCapturesInside5MillionKmTheNucleusIncluded) {
 }
 
 TEST_F(SolarSystem, JupiterSceneMarsStopKeepsTheStateAndLeavesJupitersPullAlone) {
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     Sim.MarsX = 200000000;
     Sim.MarsY = 50000000;
     Place(100, 120, Sim.MarsX + 5000, Sim.MarsY);
@@ -397,7 +364,7 @@ TEST_F(SolarSystem, JupiterSceneMarsStopKeepsTheStateAndLeavesJupitersPullAlone)
 }
 
 TEST_F(SolarSystem, EarthEncounterIsRaisedByTheNucleusOnceAndReArmedBeyond200Radii) {
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     const double range = 200 * Sim.EarthPlanetRadius;
     const double ex = Sim.EarthPlanetX;
 
@@ -439,7 +406,7 @@ TEST_F(SolarSystem, EarthEncounterIsRaisedByTheNucleusOnceAndReArmedBeyond200Rad
 }
 
 TEST_F(SolarSystem, JupiterBreakupIsFlaggedOnlyByTheNucleusWithin100JupiterRadii) {
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     Sim.StepCount = 42;
     const double near = Sim.JupiterX + 99 * Sim.JupiterRadius;
     Place(100, 120, near, 0);
@@ -457,7 +424,7 @@ TEST_F(SolarSystem, JupiterBreakupIsFlaggedOnlyByTheNucleusWithin100JupiterRadii
 // ---------------------------------------------------------------------------
 
 TEST_F(SolarSystem, BreakupSeedsSixGroupsAThirdOfThemMidwayToJupiter) {
-    StartScene(kYearLater);
+    StartScene(kJupiterYear);
     const double xn = Sim.ParticleX[150][150];
     const double midpoint = (Sim.JupiterX + xn) / 2;
     EXPECT_EQ(DrawsOf(SeedJupiterBreakup), 58800);
@@ -483,7 +450,10 @@ TEST_F(SolarSystem, BreakupSeedsSixGroupsAThirdOfThemMidwayToJupiter) {
 // The first generator state from which the next values follow a pattern.
 uint32_t FindState(bool (*pattern)(float, float)) {
     for (uint32_t s = 1; s < 0x1000000; ++s) {
-        if (pattern(ValueOf(Advance(s, 1)), ValueOf(Advance(s, 2)))) return s;
+        GeneratorCopy g{s};
+        const float first = g.Next();
+        const float second = g.Next();
+        if (pattern(first, second)) return s;
     }
     return 0;
 }
@@ -505,7 +475,7 @@ TEST_F(SolarSystem, DebrisFactorIsRedrawnBelow0Point3AndAgainBelow0Point15) {
         ASSERT_NE(start, 0u);
         set_random_state(start);
         RollDebrisFactors();
-        EXPECT_EQ(Sim.RandA, ValueOf(Advance(start, c.draws)));
+        EXPECT_EQ(Sim.RandA, GeneratorCopy{AdvanceGenerator(start, c.draws)}.Value());
     }
 }
 
@@ -560,7 +530,7 @@ TEST_F(SolarSystem, ReemissionPlacesBandParticlesAtACornerWithSixDraws) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartScene(kOrbitScene);
+        StartScene(kOrbit);
         Sim.CometRadius = 50;
         const double xn = Sim.ParticleX[150][150];
         const double yn = Sim.ParticleY[150][150];
@@ -577,7 +547,7 @@ TEST_F(SolarSystem, ReemissionPlacesBandParticlesAtACornerWithSixDraws) {
 }
 
 TEST_F(SolarSystem, ReemissionRowCursorWrapsTo299) {
-    StartScene(kOrbitScene);
+    StartScene(kOrbit);
     Sim.EmitRow = 1;
     const double xn = Sim.ParticleX[150][150];
     Place(10, 300, xn + 100, Sim.ParticleY[150][150]);
@@ -620,35 +590,18 @@ TEST_F(SolarSystem, PredictedPathStopsAtTheAttractorsVeryPoint) {
 // Whole scenes through the main loop
 // ---------------------------------------------------------------------------
 
-// Runs the program's restart loop in `scene` until `frames` frames have been presented.
-void RunScene(const std::string& scene, uint64_t frames) {
-    HeadlessScript script;
-    script.end_after_frames = frames;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        Sim.Scenario = scene;
-        for (;;) {
-            RestartPoint();
-            BuildParticles();
-            MainLoop();
-        }
-    });
-}
-
-
 struct SceneEvents {
     const char* label;
-    const char* scene;
+    std::string scene;
     int breakupPass;
     int firstEncounterPass;
 };
 
 const SceneEvents kJupiterSceneEvents[] = {
-    {"YearLater", kYearLater, 543, 1417},
-    {"TwiceAt1_5And1_6Years", kTwice, 84, 1201},
-    {"NearMissThen8_1Years", kNearMiss, 1, 6783},
-    {"TenPoint2Years", kTenYears, 46, 8535},
+    {"YearLater", kJupiterYear, 543, 1417},
+    {"TwiceAt1_5And1_6Years", kJupiterTwice, 84, 1201},
+    {"NearMissThen8_1Years", kJupiterNearMiss, 1, 6783},
+    {"TenPoint2Years", kJupiter10, 46, 8535},
 };
 
 void PrintTo(const SceneEvents& e, std::ostream* out) { *out << e.scene; }
@@ -689,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(EachJupiterScene, JupiterSceneEvents, ::testing::Values
 
 TEST(SolarSceneRuns, TheWholeProgramReachesTheSameJupiterSceneEvents) {
     const SceneEvents& e = kJupiterSceneEvents[0];
-    RunScene(e.scene, static_cast<uint64_t>(e.firstEncounterPass));
+    RunScene(e.scene, {}, static_cast<uint64_t>(e.firstEncounterPass));
     EXPECT_EQ(Sim.StepCount, e.firstEncounterPass);
     EXPECT_EQ(Sim.JupiterBreakupStep, e.breakupPass);
     EXPECT_EQ(Sim.JupiterBreakup, "Done");
@@ -703,7 +656,7 @@ TEST(SolarSceneRuns, TheWholeProgramReachesTheSameJupiterSceneEvents) {
 
 struct SceneRun {
     const char* label;
-    const char* scene;
+    std::string scene;
     uint64_t passes;
     uint32_t randomState;
     long debris;
@@ -716,7 +669,7 @@ class SolarSceneRun : public ::testing::TestWithParam<SceneRun> {};
 
 TEST_P(SolarSceneRun, RandomSequenceAndParticleCountsAfterAKnownNumberOfPasses) {
     const SceneRun& c = GetParam();
-    RunScene(c.scene, c.passes);
+    RunScene(c.scene, {}, c.passes);
     EXPECT_EQ(Sim.StepCount, static_cast<int32_t>(c.passes));
     EXPECT_EQ(random_state(), c.randomState);
     EXPECT_EQ(CountState(1.2), c.debris);
@@ -726,27 +679,14 @@ TEST_P(SolarSceneRun, RandomSequenceAndParticleCountsAfterAKnownNumberOfPasses) 
 INSTANTIATE_TEST_SUITE_P(
     EachFamily, SolarSceneRun,
     ::testing::Values(SceneRun{"ImpactAtStart", kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud; outgassing at 400
-                      SceneRun{"OrbitOutgassing", kOrbitScene, 450, 11333084, 29, 1},     // the nucleus; outgassing
-                      SceneRun{"JupiterYearLater", kYearLater, 600, 3462568, 4900, 1961}),  // the break-up after 543
+                      SceneRun{"OrbitOutgassing", kOrbit, 450, 11333084, 29, 1},     // the nucleus; outgassing
+                      SceneRun{"JupiterYearLater", kJupiterYear, 600, 3462568, 4900, 1961}),  // the break-up after 543
     [](const ::testing::TestParamInfo<SceneRun>& param) { return param.param.label; });
-
-// The headless runner's dump, as a batch run would read it.
-std::string HeadlessDump(const std::string& arguments) {
-    const std::string command = std::string(QUELLAR_HEADLESS_BIN) + " " + arguments + " --dump 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 TEST(SolarSceneDump, ShowsPlanetPositionsAndTheSceneEvents) {
     // The near-miss scene starts within 100 Jupiter radii of Jupiter: the break-up is flagged on its first pass.
-    const std::string dump = HeadlessDump("--key 1:Ctrl+T --frames 4");
-    EXPECT_NE(dump.find("Scenario: " + std::string(kNearMiss) + "\n"), std::string::npos) << dump;
+    const std::string dump = RunTool("--key 1:Ctrl+T --frames 4 --dump").out;
+    EXPECT_NE(dump.find("Scenario: " + kJupiterNearMiss + "\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("JupiterXYZ: "), std::string::npos);
     EXPECT_NE(dump.find("JupiterMoonXYZ: "), std::string::npos);
     EXPECT_NE(dump.find("JupiterBreakup: Done\n"), std::string::npos);

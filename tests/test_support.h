@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +115,43 @@ inline void ExpectNoErrorBox(const HeadlessScript& script) {
 inline std::string ExtendedKey(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 // ---------------------------------------------------------------------------
+// The random generator, written out again
+// ---------------------------------------------------------------------------
+
+// The program's 24-bit generator as documented (state = state × 16598013 +
+// 12820163 mod 2^24, value = state / 2^24), kept apart from the program's
+// own so that tests predict its draws independently.
+struct GeneratorCopy {
+    uint32_t state;
+
+    float Value() const { return static_cast<float>(state) / 16777216.0f; }
+    float Next() {
+        state = (state * 16598013u + 12820163u) & 0xFFFFFFu;
+        return Value();
+    }
+    void Skip(long long draws) {
+        for (long long n = 0; n < draws; ++n) Next();
+    }
+};
+
+// The generator state `draws` draws after `state`.
+inline uint32_t AdvanceGenerator(uint32_t state, long long draws) {
+    GeneratorCopy g{state};
+    g.Skip(draws);
+    return g.state;
+}
+
+// How many draws lead from one generator state to another (-1: not within `limit`).
+inline long long DrawsBetween(uint32_t from, uint32_t to, long long limit = 200000) {
+    GeneratorCopy g{from};
+    for (long long n = 0; n <= limit; ++n) {
+        if (g.state == to) return n;
+        g.Next();
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
 // Reading what the program left
 // ---------------------------------------------------------------------------
 
@@ -136,6 +174,37 @@ inline bool HasText(const std::vector<DrawnText>& texts, int x, int y, const std
     for (const DrawnText& t : texts)
         if (t.x == x && t.y == y && t.text == text) return true;
     return false;
+}
+
+// The newest frame the run presented, as a window would have shown it.
+inline Frame NewestFrame() {
+    Frame frame;
+    take_newest_frame(frame);
+    return frame;
+}
+
+inline Colour FramePixel(const Frame& frame, int x, int y) {
+    return frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)];
+}
+
+// A world window (y up) shown on the whole of a screen of width × height pixels.
+struct WorldWindow {
+    double x1, y1, x2, y2;
+    int width = 1777, height = 1000;
+
+    // Pixels per km across: circle radii scale by this alone.
+    double Scale() const { return (width - 1) / (x2 - x1); }
+};
+
+struct PixelPoint {
+    int x, y;
+};
+
+// The pixel of a world point: its offsets from the window's top-left corner
+// scaled onto the screen and rounded half to even.
+inline PixelPoint PixelOf(const WorldWindow& w, double x, double y) {
+    return {static_cast<int>(std::nearbyint((x - w.x1) * (w.width - 1) / (w.x2 - w.x1))),
+            static_cast<int>(std::nearbyint((w.y2 - y) * (w.height - 1) / (w.y2 - w.y1)))};
 }
 
 // Every pixel of the screen image, row by row.
