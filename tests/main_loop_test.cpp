@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/earth_disc_cache.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
-// The generator state right after the first seeding of a run.
+// The generator state right after the first seeding of a run, worked by hand:
+// the seed 32.0 is 0x4040000000000000, whose upper halves fold to 0x4040 for
+// bits 8 to 23; the low 8 bits of the start state 0x50000 are 0.
 constexpr uint32_t kSeededState = 0x404000;
 
 // Earth surface columns (of those the set-up builds) whose surface particle has left its place.
@@ -51,10 +54,16 @@ TEST(MainLoop, OtherKeysTypedDuringSetUpLeaveTheSceneRunning) {
     EXPECT_EQ(Sim.StepCount, 4);
     EXPECT_EQ(Sim.KeyPress, "");
 
-    // A view key held through a restart: the scene goes on with the key's effect.
+    // A view key held through a restart: the scene goes on with the key's
+    // effect. Up moves the window down 5 % of its 18,000 km height; the key
+    // presents a frame of its own, so four frames are three passes.
     RunScene(kCrossing, {"Up"}, 4);
     EXPECT_EQ(Sim.Scenario, kCrossing);
-    EXPECT_GE(Sim.StepCount, 2);
+    EXPECT_EQ(Sim.StepCount, 3);
+    EXPECT_EQ(Sim.WindowX1, -4000);
+    EXPECT_EQ(Sim.WindowY1, -8900);
+    EXPECT_EQ(Sim.WindowX2, 28000);
+    EXPECT_EQ(Sim.WindowY2, 9100);
 }
 
 // --- Auto zoom ---------------------------------------------------------------
@@ -135,16 +144,45 @@ TEST(MainLoop, AutoZoomOfTheOvertakingSceneStartsAfterStep300) {
 
 // --- A full passage ----------------------------------------------------------
 
+// The contact and exit steps of the nucleus's track under the Earth's pull
+// alone, integrated here in 64 bits from the scene's start: each pass first
+// measures where the pass before left the nucleus, then moves it one second.
+std::pair<int, int> ContactAndExitOfPlainTrack(const std::string& scene) {
+    double x = 0, y = 0, vx = 0, vy = 0, cometRadius = 0;
+    WithScene(scene, [&] {
+        x = Sim.ParticleX[150][150];
+        y = Sim.ParticleY[150][150];
+        vx = Sim.ParticleVX[150][150];
+        vy = Sim.ParticleVY[150][150];
+        cometRadius = Sim.CometRadius;
+    });
+    constexpr double kEarthX = 5500, kEarthY = -2000, kEarthRadius = 6371, kEarthGM = 6.67408e-11 * 5.972e24;
+    int contact = 0;
+    for (int step = 1; step <= 2000; ++step) {
+        const double d = std::hypot(x - kEarthX, y - kEarthY);
+        if (contact == 0 && d - cometRadius < kEarthRadius) contact = step;
+        if (contact > 0 && d - cometRadius > kEarthRadius) return {contact, step};
+        const double perKm = kEarthGM / (d * d) / 1e9 / d;
+        vx += (kEarthX - x) * perKm;
+        vy += (kEarthY - y) * perKm;
+        x += vx;
+        y += vy;
+    }
+    return {contact, 0};
+}
+
 // The nucleus of these scenes stays outside the Earth, so its track is plain
-// gravity and the steps agree with a separate integration of that track. A
-// particle that meets the Earth while the comet passes drops to state 0.8 and
-// stays idle; once the nucleus is clear, the rest of the disc is too, so no
-// particle is thrown out and no Earth column is launched.
+// gravity and its contact and exit steps are those of a separate integration
+// of that track. A particle that meets the Earth while the comet passes drops
+// to state 0.8 and stays idle; once the nucleus is clear, the rest of the disc
+// is too, so no particle is thrown out and no Earth column is launched.
 TEST(MainLoop, ContactExitAndEjectaOfAFullPassage) {
     struct Case {
         const std::string* scene;
         int passes;
-        double contact, exit;
+        int contact, exit;
+        // Recorded from the program, in which the GCC and clang-19 builds agree:
+        // the idle particles and the generator state after the passes.
         int idle;
         uint32_t randomState;
     };
@@ -154,6 +192,7 @@ TEST(MainLoop, ContactExitAndEjectaOfAFullPassage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.scene);
+        EXPECT_EQ(ContactAndExitOfPlainTrack(*c.scene), std::make_pair(c.contact, c.exit));
         ExpectNoErrorBox(RunScene(*c.scene, {}, static_cast<uint64_t>(c.passes)));
         EXPECT_EQ(Sim.ContactStep, c.contact);
         EXPECT_EQ(Sim.ExitStep, c.exit);
@@ -412,6 +451,39 @@ TEST(Outgassing, EveryEmptyCellOfTheSquareDrawsItsPickAndEmittedOnesFourMore) {
         EXPECT_EQ(random_state(), AdvanceGenerator(before, 2LL * (151 * 151 - 1) + 4 * emitted));
         EXPECT_EQ(Sim.I, 226);
         EXPECT_EQ(Sim.J, 226);
+    }));
+}
+
+// Which cells come to life and with what kick follows from the draws of
+// each eligible cell in the loops' order: a copy of the generator, taken
+// through the same draws, predicts the first emitted cells and their velocities.
+TEST(Outgassing, EmittedCellsTakeTheirPickAndKickFromTheDrawsInOrder) {
+    ExpectNoErrorBox(WithScene(kOrbit, [] {
+        const double vxn = Sim.ParticleVX[150][150], vyn = Sim.ParticleVY[150][150];
+        ASSERT_LT(Sim.ParticleX[150][150], 1e8);  // so each cell draws two picks
+        constexpr uint32_t kState = 0x2F1C05;
+        set_random_state(kState);
+        Sim.StepCount = 400;
+        OutgassingRingsAndEjecta();
+
+        GeneratorCopy r{kState};
+        int emitted = 0;
+        for (int i = 75; i <= 225 && emitted < 3; ++i) {
+            for (int j = 75; j <= 225 && emitted < 3; ++j) {
+                if (i == 150 && j == 150) continue;  // the nucleus; every other cell is empty
+                r.Next();                               // the pick of 0..1799, replaced:
+                const float pick = std::floor(300 * r.Next());
+                if (i != pick && j != pick) {
+                    EXPECT_EQ(Sim.ParticleState[i][j], 0) << i << ", " << j;
+                    continue;
+                }
+                const double cx = r.Next(), sx = r.Next(), cy = r.Next(), sy = r.Next();
+                EXPECT_EQ(Sim.ParticleVX[i][j], vxn + (cx - 0.5) * 145 * sx) << i << ", " << j;
+                EXPECT_EQ(Sim.ParticleVY[i][j], vyn + (cy - 0.5) * 145 * sy) << i << ", " << j;
+                ++emitted;
+            }
+        }
+        EXPECT_EQ(emitted, 3);
     }));
 }
 

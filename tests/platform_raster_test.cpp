@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <set>
@@ -355,6 +356,30 @@ TEST_F(Raster, CircleBelowOneAndAHalfPixelsKeepsItsCentreDot) {
     EXPECT_EQ(lit_count(), 9u);
     EXPECT_EQ(screen_pixel(50, 60), kRed);
     EXPECT_EQ(screen_pixel(49, 59), kRed);
+}
+
+TEST_F(Raster, CircleRadiusOnAHalfPixelRoundsToEven) {
+    // Worked by hand: the outline's point on each axis lies the radius away,
+    // rounded half to even; the whole outline stays within that square.
+    struct Case {
+        double radius;
+        int reach;
+    };
+    const Case cases[] = {{2.5, 2}, {3.5, 4}, {4.5, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        start(1777, 1000);
+        draw_circle(50, 60, c.radius, kRed);
+        const std::set<Pixel> pixels = lit();
+        for (const Pixel& p : {Pixel{50 + c.reach, 60}, Pixel{50 - c.reach, 60}, Pixel{50, 60 + c.reach},
+                               Pixel{50, 60 - c.reach}}) {
+            EXPECT_TRUE(pixels.count(p)) << p.first << ", " << p.second;
+        }
+        for (const auto& [x, y] : pixels) {
+            EXPECT_LE(std::abs(x - 50), c.reach) << x << ", " << y;
+            EXPECT_LE(std::abs(y - 60), c.reach) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(Raster, CircleOutlineIsClosedAndOnItsRadius) {

@@ -131,6 +131,8 @@ TEST_F(SolarSystem, EarthCompletesAnOrbitInTheKeplerNumberOfPassesInBothLayouts)
     EXPECT_EQ(jupiterViewPasses, 835);
 }
 
+// Recorded from the program, in which the GCC and clang-19 builds agree; the
+// Kepler periods above check the same motion independently.
 TEST_F(SolarSystem, PlanetPositionsAfterAKnownNumberOfPassesArePinned) {
     StartScene(kOrbit);
     for (Sim.StepCount = 1; Sim.StepCount <= 500; ++Sim.StepCount) MovePlanetsOrbitView();
@@ -350,11 +352,13 @@ TEST_F(SolarSystem, JupiterSceneMarsStopKeepsTheStateAndLeavesJupitersPullAlone)
     ParticleAccelerationSolarSystem(ax, ay);
     EXPECT_EQ(Sim.ParticleState[100][120], 1);
     EXPECT_EQ(Sim.ParticleVX[100][120], 0);
-    const double x = Sim.ParticleX[100][120];
-    const double y = Sim.ParticleY[100][120];
-    const double q = Sim.JupiterAcc / Sim.JupiterDist;
-    EXPECT_EQ(ax, static_cast<float>(0.0 + Sim.AccelStep * q * (Sim.JupiterX - x)));
-    EXPECT_EQ(ay, static_cast<float>(0.0 + Sim.AccelStep * q * (Sim.JupiterY - y)));
+    // Jupiter's pull from the positions: GM / D² / 1000³ km/s² towards it, times the step factor.
+    const double dx = Sim.JupiterX - Sim.ParticleX[100][120];
+    const double dy = Sim.JupiterY - Sim.ParticleY[100][120];
+    const double d = std::hypot(dx, dy);
+    const double perKm = Sim.AccelStep * Sim.JupiterGM / (d * d) / 1e9 / d;
+    EXPECT_FLOAT_EQ(ax, perKm * dx);
+    EXPECT_FLOAT_EQ(ay, perKm * dy);
 
     // The middle column never feels Mars.
     Place(100, 150, Sim.MarsX + 5000, Sim.MarsY);
@@ -420,8 +424,52 @@ TEST_F(SolarSystem, JupiterBreakupIsFlaggedOnlyByTheNucleusWithin100JupiterRadii
 }
 
 // ---------------------------------------------------------------------------
-// Jupiter break-up seeding
+// Earth-encounter and Jupiter break-up seeding
 // ---------------------------------------------------------------------------
+
+// Each cell of an encounter block takes twelve draws in order: a spread from
+// the nucleus speed, a share of the Earth's velocity and a share of the
+// nucleus velocity, x before y each time. A copy of the generator predicts
+// the first and the last cell of each block.
+TEST_F(SolarSystem, EarthEncounterCellsTakeTheirVelocitiesFromTwelveDrawsInOrder) {
+    struct Case {
+        const char* breakupDone;
+        int firstRow, firstColumn, lastRow, lastColumn;
+    };
+    const Case cases[] = {{"", 120, 160, 220, 260}, {"Yes", 220, 220, 290, 290}};
+    constexpr uint32_t kState = 0x1B2C3D;
+    const double vnx = 12000, vny = -5000, sn = 13000;  // a nucleus speed that is exact
+    const double evx = 2500, evy = -29790;             // an Earth velocity with both parts
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.breakupDone);
+        StartScene(kJupiterYear);
+        Sim.EarthBreakupDone = c.breakupDone;
+        Sim.ParticleVX[150][150] = vnx;
+        Sim.ParticleVY[150][150] = vny;
+        Sim.EarthPlanetVX = evx;
+        Sim.EarthPlanetVY = evy;
+        set_random_state(kState);
+        SeedEarthEncounterDebris();
+
+        const int columns = c.lastColumn - c.firstColumn + 1;
+        const long long lastCell = static_cast<long long>(c.lastRow - c.firstRow) * columns + columns - 1;
+        struct Cell {
+            int i, j;
+            long long before;  // cells seeded before it
+        };
+        for (const Cell& cell : {Cell{c.firstRow, c.firstColumn, 0}, Cell{c.lastRow, c.lastColumn, lastCell}}) {
+            GeneratorCopy g{AdvanceGenerator(kState, 12 * cell.before)};
+            double r[13];
+            for (int k = 1; k <= 12; ++k) r[k] = g.Next();
+            const double vx = sn * 0.25 * (r[1] - 0.5) * r[2] + evx * 0.1 * (r[5] + 0.5) * (r[6] + 0.5) +
+                              vnx * (r[9] + 0.5) * (r[10] + 0.5);
+            const double vy = sn * 0.25 * (r[3] - 0.5) * r[4] + evy * 0.1 * (r[7] + 0.5) * (r[8] + 0.5) +
+                              vny * (r[11] + 0.5) * (r[12] + 0.5);
+            EXPECT_EQ(Sim.ParticleVX[cell.i][cell.j], vx) << cell.i << ", " << cell.j;
+            EXPECT_EQ(Sim.ParticleVY[cell.i][cell.j], vy) << cell.i << ", " << cell.j;
+        }
+    }
+}
 
 TEST_F(SolarSystem, BreakupSeedsSixGroupsAThirdOfThemMidwayToJupiter) {
     StartScene(kJupiterYear);
@@ -568,7 +616,7 @@ int LitPixels(Colour colour) {
 }
 
 TEST_F(SolarSystem, PredictedPathMarksEveryTenthStepOfTheSkipScenePath) {
-    StartScene("Overtaking Earth from behind at 10 km/s");
+    StartScene(kOvertaking);
     // Wide enough for the whole path, fine enough that no two marks share a pixel.
     set_window_coordinates(-20000, -30000, 80000, 26000);
     clear_screen();
@@ -576,8 +624,45 @@ TEST_F(SolarSystem, PredictedPathMarksEveryTenthStepOfTheSkipScenePath) {
     EXPECT_EQ(LitPixels(rgb_colour(0, 255, 0)), 400);
 }
 
+// The same start integrated here in 64 bits, under the Earth's pull alone:
+// every mark of the path lies within a pixel of it, so the path bends
+// towards the Earth as it passes.
+TEST_F(SolarSystem, PredictedPathMarksFollowAnIndependentIntegration) {
+    StartScene(kOvertaking);
+    const WorldWindow window{-20000, -30000, 80000, 26000};
+    set_window_coordinates(window.x1, window.y1, window.x2, window.y2);
+    clear_screen();
+    DrawPredictedPath();
+
+    const double ex = Sim.CentralX, ey = Sim.CentralY, gm = Sim.CentralGM;
+    double x = static_cast<float>(Sim.PathStartX), y = static_cast<float>(Sim.PathStartY);
+    double vx = static_cast<float>(Sim.PathStartVX), vy = static_cast<float>(Sim.PathStartVY);
+    const Colour green = rgb_colour(0, 255, 0);
+    int marks = 0, missed = 0;
+    double nearest = 1e300;
+    for (int n = 2; n <= 4000; ++n) {  // one-second steps, the skip scenes' step factors being 1
+        const double d = std::hypot(x - ex, y - ey);
+        const double perKm = gm / (d * d) / 1e9 / d;
+        vx += (ex - x) * perKm;
+        vy += (ey - y) * perKm;
+        x += vx;
+        y += vy;
+        nearest = std::min(nearest, std::hypot(x - ex, y - ey));
+        if (n % 10 != 0) continue;
+        ++marks;
+        const PixelPoint p = PixelOf(window, x, y);
+        bool found = false;
+        for (int oy = -1; oy <= 1; ++oy)
+            for (int ox = -1; ox <= 1; ++ox) found = found || screen_pixel(p.x + ox, p.y + oy) == green;
+        missed += !found;
+    }
+    EXPECT_EQ(marks, 400);
+    EXPECT_EQ(missed, 0);
+    EXPECT_LT(nearest, 2 * 6371.0) << nearest;  // it grazes the Earth, where the pull bends it most
+}
+
 TEST_F(SolarSystem, PredictedPathStopsAtTheAttractorsVeryPoint) {
-    StartScene("Overtaking Earth from behind at 10 km/s");
+    StartScene(kOvertaking);
     set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
     clear_screen();
     Sim.PathStartX = Sim.CentralX;
@@ -597,6 +682,9 @@ struct SceneEvents {
     int firstEncounterPass;
 };
 
+// Recorded from the program, in which the GCC and clang-19 builds agree. The
+// near-miss scene's break-up on pass 1 follows from its start within 100
+// Jupiter radii; the test below checks that each flag sits on its pass.
 const SceneEvents kJupiterSceneEvents[] = {
     {"YearLater", kJupiterYear, 543, 1417},
     {"TwiceAt1_5And1_6Years", kJupiterTwice, 84, 1201},
@@ -676,6 +764,9 @@ TEST_P(SolarSceneRun, RandomSequenceAndParticleCountsAfterAKnownNumberOfPasses) 
     EXPECT_EQ(CountState(1), c.comet);
 }
 
+// Recorded from the program, in which the GCC and clang-19 builds agree. The
+// Jupiter row's counts follow from the set-up: the break-up's 70 x 70 debris
+// cells beside the disc of radius 25 (1961 cells).
 INSTANTIATE_TEST_SUITE_P(
     EachFamily, SolarSceneRun,
     ::testing::Values(SceneRun{"ImpactAtStart", kImpactAtStart, 450, 3468536, 58409, 0},  // the cloud; outgassing at 400

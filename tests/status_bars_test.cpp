@@ -208,6 +208,8 @@ TEST(StatusBars, HeadingAngleFromTheNucleusVelocityEveryTenthStep) {
         {30, -10.5, 0, "Angle: 180"},   // straight along −x: ArcSin(−1) keeps its sign
         {40, 3, 4, "Angle: 53.13"},
         {41, 3, 4, "Angle: 77.5"},      // between the tenth steps the last angle stays
+        {15, 3, 4, "Angle: 77.5"},      // a fifth step is no tenth
+        {45, 3, 4, "Angle: 77.5"},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -183,7 +183,9 @@ inline Frame NewestFrame() {
     return frame;
 }
 
+// A pixel of a frame; 0, which no drawn colour is, outside it.
 inline Colour FramePixel(const Frame& frame, int x, int y) {
+    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return 0;
     return frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)];
 }
 
