@@ -429,8 +429,8 @@ TEST_F(SolarSystem, JupiterBreakupIsFlaggedOnlyByTheNucleusWithin100JupiterRadii
 
 // Each cell of an encounter block takes twelve draws in order: a spread from
 // the nucleus speed, a share of the Earth's velocity and a share of the
-// nucleus velocity, x before y each time. A copy of the generator predicts
-// the first and the last cell of each block.
+// nucleus velocity, x before y each time, rows and then columns ascending. A
+// copy of the generator predicts every cell of each block.
 TEST_F(SolarSystem, EarthEncounterCellsTakeTheirVelocitiesFromTwelveDrawsInOrder) {
     struct Case {
         const char* breakupDone;
@@ -438,8 +438,11 @@ TEST_F(SolarSystem, EarthEncounterCellsTakeTheirVelocitiesFromTwelveDrawsInOrder
     };
     const Case cases[] = {{"", 120, 160, 220, 260}, {"Yes", 220, 220, 290, 290}};
     constexpr uint32_t kState = 0x1B2C3D;
-    const double vnx = 12000, vny = -5000, sn = 13000;  // a nucleus speed that is exact
-    const double evx = 2500, evy = -29790;             // an Earth velocity with both parts
+    // Velocities with full mantissas, so that even two factors taken in
+    // swapped order would round differently somewhere; Sn is the nucleus
+    // speed held in 32 bits.
+    const double vnx = 12000.123, vny = -5000.789, evx = 2500.0123, evy = -29790.456;
+    const double sn = static_cast<float>(std::sqrt(vnx * vnx + vny * vny));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.breakupDone);
         StartScene(kJupiterYear);
@@ -451,23 +454,22 @@ TEST_F(SolarSystem, EarthEncounterCellsTakeTheirVelocitiesFromTwelveDrawsInOrder
         set_random_state(kState);
         SeedEarthEncounterDebris();
 
-        const int columns = c.lastColumn - c.firstColumn + 1;
-        const long long lastCell = static_cast<long long>(c.lastRow - c.firstRow) * columns + columns - 1;
-        struct Cell {
-            int i, j;
-            long long before;  // cells seeded before it
-        };
-        for (const Cell& cell : {Cell{c.firstRow, c.firstColumn, 0}, Cell{c.lastRow, c.lastColumn, lastCell}}) {
-            GeneratorCopy g{AdvanceGenerator(kState, 12 * cell.before)};
-            double r[13];
-            for (int k = 1; k <= 12; ++k) r[k] = g.Next();
-            const double vx = sn * 0.25 * (r[1] - 0.5) * r[2] + evx * 0.1 * (r[5] + 0.5) * (r[6] + 0.5) +
-                              vnx * (r[9] + 0.5) * (r[10] + 0.5);
-            const double vy = sn * 0.25 * (r[3] - 0.5) * r[4] + evy * 0.1 * (r[7] + 0.5) * (r[8] + 0.5) +
-                              vny * (r[11] + 0.5) * (r[12] + 0.5);
-            EXPECT_EQ(Sim.ParticleVX[cell.i][cell.j], vx) << cell.i << ", " << cell.j;
-            EXPECT_EQ(Sim.ParticleVY[cell.i][cell.j], vy) << cell.i << ", " << cell.j;
+        GeneratorCopy g{kState};
+        int wrong = 0;
+        for (int i = c.firstRow; i <= c.lastRow; ++i) {
+            for (int j = c.firstColumn; j <= c.lastColumn; ++j) {
+                double r[13];
+                for (int k = 1; k <= 12; ++k) r[k] = g.Next();
+                const double vx = sn * 0.25 * (r[1] - 0.5) * r[2] + evx * 0.1 * (r[5] + 0.5) * (r[6] + 0.5) +
+                                  vnx * (r[9] + 0.5) * (r[10] + 0.5);
+                const double vy = sn * 0.25 * (r[3] - 0.5) * r[4] + evy * 0.1 * (r[7] + 0.5) * (r[8] + 0.5) +
+                                  vny * (r[11] + 0.5) * (r[12] + 0.5);
+                const bool right = Sim.ParticleVX[i][j] == vx && Sim.ParticleVY[i][j] == vy;
+                if (!right && wrong == 0) ADD_FAILURE() << "first wrong cell " << i << ", " << j;
+                wrong += !right;
+            }
         }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
