@@ -32,7 +32,7 @@ TEST(GlobeLoop, TheFirstBodyContactComesInEachScenariosOwnFrame) {
 
 TEST(GlobeLoop, EachFrameDrawsFiveRandomNumbersAndDropsThem) {
     const GlobeOutcome run = RunGlobe(kSaginaw1, 100);
-    EXPECT_EQ(random_state(), RandomStateAfter(run.randomStateAtEntry, 500));
+    EXPECT_EQ(random_state(), AdvanceGenerator(run.randomStateAtEntry, 500));
 }
 
 TEST(GlobeLoop, SetUpResetsTheSwitchesCapsTheCratersAndPlacesTheBodies) {

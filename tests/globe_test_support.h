@@ -92,9 +92,3 @@ inline GlobeOutcome RunGlobe(const std::string& scenario, uint64_t frames, const
     if (!outcome.returned) outcome.framesPresented = frames_presented() - messageFrames;
     return outcome;
 }
-
-// The shared generator's state after `draws` further values.
-inline uint32_t RandomStateAfter(uint32_t state, int draws) {
-    for (int n = 0; n < draws; ++n) state = (state * 16598013u + 12820163u) & 0xFFFFFFu;
-    return state;
-}
