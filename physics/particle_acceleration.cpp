@@ -223,14 +223,14 @@ void BeginParticlePass() {
     const std::optional<ScenarioFamily> family = CurrentFamily();
     gPass.jupiter = family == ScenarioFamily::Jupiter;
     gPass.swiftTuttle = family == ScenarioFamily::SwiftTuttle;
+    FillSolarSystemPass(gPass);
 }
 
 const ParticlePass& CurrentParticlePass() { return gPass; }
 
 void ParticleAcceleration(float& ax, float& ay) {
     // Two draws on every call, whatever follows: the sequence depends on them.
-    random_number();
-    random_number();
+    skip_random(2);
     const int16_t i = Sim.I;
     if (i > kGridCells || i < 1) return;
 

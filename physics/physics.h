@@ -2,8 +2,10 @@
 #pragma once
 
 // Works out what stays fixed for a whole integration pass (the scene family
-// of `Scenario`), so that the particle steps do not ask it again. Called at
-// the start of every pass, before the first ParticleAcceleration.
+// of `Scenario`, the gravity switches, the Sun and the planets that can pull,
+// constants such as GM / 1e9), so that the particle steps do not ask it again.
+// Called at the start of every pass, before the first ParticleAcceleration,
+// and again whenever anything it reads has changed.
 void BeginParticlePass();
 // Velocity increment of particle (`I`, `J`) for this step.
 void ParticleAcceleration(float& ax, float& ay);

@@ -1,7 +1,7 @@
 // Particle physics of the Swift-Tuttle and Jupiter scenes: the Sun and planet pulls, captures and scene events.
 #include <cmath>
+#include <iterator>
 #include <string>
-#include <string_view>
 
 #include "state/state.h"
 #include "physics/physics.h"
@@ -21,30 +21,30 @@ void StopParticle(int i, int j, float& ax, float& ay) {
 
 // Sets (not adds) the Sun's pull; a / d is a 32-bit quotient. A particle at the
 // Sun's very point has no direction to fall in and gets no pull.
-void SetSunPull(float d, double x, double y, float& ax, float& ay) {
+void SetSunPull(const ParticlePass& pass, float d, double x, double y, float& ax, float& ay) {
     if (d == 0) {
         ax = 0;
         ay = 0;
         return;
     }
-    const float a = GravityAsFloat(Sim.SunGM, d);
+    const float a = GravityAsFloat(pass.sun, d);
     const float q = a / d;
-    ax = static_cast<float>(Sim.AccelStep * q * (Sim.SunX - x));
-    ay = static_cast<float>(Sim.AccelStep * q * (Sim.SunY - y));
+    ax = static_cast<float>(pass.accelStep * q * (pass.sunX - x));
+    ay = static_cast<float>(pass.accelStep * q * (pass.sunY - y));
 }
 
 // Sets the body's acceleration field at the particle and adds its pull toward
 // (bx, by). At a zero distance the body adds nothing and its field is 0, not a NaN.
-void AddBodyPull(double gm, double dist, double& acc, double bx, double by, double x, double y, float& ax,
-                 float& ay) {
+void AddBodyPull(const ParticlePass& pass, double gm, double dist, double& acc, double bx, double by, double x,
+                 double y, float& ax, float& ay) {
     if (dist == 0) {
         acc = 0;
         return;
     }
     acc = static_cast<double>(ExtendedGravity(gm, dist));
     const double q = acc / dist;
-    ax = static_cast<float>(ax + Sim.AccelStep * q * (bx - x));
-    ay = static_cast<float>(ay + Sim.AccelStep * q * (by - y));
+    ax = static_cast<float>(ax + pass.accelStep * q * (bx - x));
+    ay = static_cast<float>(ay + pass.accelStep * q * (by - y));
 }
 
 // The event record that the headless dump shows; starts afresh on the first pass.
@@ -63,7 +63,7 @@ void RecordNucleusEarthDistance() {
     }
 }
 
-void JupiterBranch(float& ax, float& ay) {
+void JupiterBranch(const ParticlePass& pass, float& ax, float& ay) {
     SimulationState& s = Sim;
     const int i = s.I;
     const int j = s.J;
@@ -71,7 +71,7 @@ void JupiterBranch(float& ax, float& ay) {
     const double y = s.ParticleY[i][j];
     const bool nucleus = i == 150 && j == 150;
 
-    const float d = DistanceAsFloat(x - s.SunX, y - s.SunY);
+    const float d = DistanceAsFloat(x - pass.sunX, y - pass.sunY);
     if (d < 5000000.0f) {
         StopParticle(i, j, ax, ay);
         s.ParticleState[i][j] = 0;
@@ -81,8 +81,9 @@ void JupiterBranch(float& ax, float& ay) {
     s.JupiterDist = ExtendedDistance(x - s.JupiterX, y - s.JupiterY);
     if (nucleus) RecordNucleusEarthDistance();
 
-    SetSunPull(d, x, y, ax, ay);
-    AddBodyPull(s.EarthPlanetGM, s.EarthPlanetDist, s.EarthPlanetAcc, s.EarthPlanetX, s.EarthPlanetY, x, y, ax, ay);
+    SetSunPull(pass, d, x, y, ax, ay);
+    AddBodyPull(pass, s.EarthPlanetGM, s.EarthPlanetDist, s.EarthPlanetAcc, s.EarthPlanetX, s.EarthPlanetY, x, y, ax,
+                ay);
 
     const double encounterRange = 200 * s.EarthPlanetRadius;
     if (nucleus && s.EarthPlanetDist < encounterRange && s.EarthNear != "Yes") {
@@ -100,12 +101,12 @@ void JupiterBranch(float& ax, float& ay) {
     if (std::fabs(s.MarsX) > 170000000 && i != 150 && j != 150) {
         s.MarsDist = ExtendedDistance(x - s.MarsX, y - s.MarsY);
         if (s.MarsDist < 15000000) {
-            AddBodyPull(s.MarsGM, s.MarsDist, s.MarsAcc, s.MarsX, s.MarsY, x, y, ax, ay);
+            AddBodyPull(pass, s.MarsGM, s.MarsDist, s.MarsAcc, s.MarsX, s.MarsY, x, y, ax, ay);
             if (s.MarsDist < 2 * s.MarsRadius) StopParticle(i, j, ax, ay);
         }
     }
 
-    AddBodyPull(s.JupiterGM, s.JupiterDist, s.JupiterAcc, s.JupiterX, s.JupiterY, x, y, ax, ay);
+    AddBodyPull(pass, s.JupiterGM, s.JupiterDist, s.JupiterAcc, s.JupiterX, s.JupiterY, x, y, ax, ay);
     if (s.JupiterDist < 15000000) s.ParticleColour[i][j] = rgb_colour(255, 255, 0);
     if (nucleus && s.JupiterBreakup == "No" && s.JupiterDist < 100 * s.JupiterRadius) {
         s.JupiterBreakup = "Yes";
@@ -149,8 +150,9 @@ const OrbitPlanet kOrbitPlanets[] = {
      &SimulationState::NeptuneRadius, &SimulationState::NeptuneDist, &SimulationState::NeptuneAcc,
      &SimulationState::OuterGravity, 50000000, 4250000000, kAlways, 150, 25, 50},
 };
+static_assert(std::size(kOrbitPlanets) <= std::size(ParticlePass{}.planets));
 
-void SwiftTuttleBranch(float& ax, float& ay) {
+void SwiftTuttleBranch(const ParticlePass& pass, float& ax, float& ay) {
     SimulationState& s = Sim;
     const int i = s.I;
     const int j = s.J;
@@ -168,30 +170,27 @@ void SwiftTuttleBranch(float& ax, float& ay) {
         RecordNucleusEarthDistance();
     }
 
-    if (d < 35000000.0f && !middleLine && s.StepCount > 5) {
+    if (d < 35000000.0f && !middleLine && pass.sunCaptures) {
         StopParticle(i, j, ax, ay);
         s.ParticleState[i][j] = 0;
         return;
     }
-    SetSunPull(d, x, y, ax, ay);
+    SetSunPull(pass, d, x, y, ax, ay);
     if (middleLine) return;
 
-    for (const OrbitPlanet& p : kOrbitPlanets) {
-        if (!(std::fabs(s.*p.x) > p.minOrbitX) || s.*p.gravity != std::string_view("On")) continue;
-        if (p.gravity == &SimulationState::EarthGravity && s.StepCount <= 100) continue;
-        const double bx = s.*p.x;
-        const double by = s.*p.z / 10;
+    for (int k = 0; k < pass.planetCount; ++k) {
+        const PassPlanet& p = pass.planets[k];
         // Most particles lie far beyond the planet's reach: the 64-bit sum of
         // squares, within a few units of the extended one, tells so without it.
-        const double dx = x - bx;
-        const double dy = y - by;
-        if (dx * dx + dy * dy > p.reach * p.reach * (1 + 0x1p-40)) continue;
+        const double dx = x - p.x;
+        const double dy = y - p.y;
+        if (dx * dx + dy * dy > p.reachSquareBound) continue;
         const double dist = ExtendedDistance(dx, dy);
-        s.*p.dist = dist;
+        *p.dist = dist;
         if (!(dist < p.reach)) continue;
-        AddBodyPull(s.*p.gm, dist, s.*p.acc, bx, by, x, y, ax, ay);
-        if (dist < p.colourWithin) s.ParticleColour[i][j] = rgb_colour(p.red, p.green, p.blue);
-        if (dist < 1.4 * (s.*p.radius)) {
+        AddBodyPull(pass, p.gravity.gm, dist, *p.acc, p.x, p.y, x, y, ax, ay);
+        if (dist < p.colourWithin) s.ParticleColour[i][j] = p.colour;
+        if (dist < p.stopWithin) {
             StopParticle(i, j, ax, ay);
             return;
         }
@@ -200,11 +199,37 @@ void SwiftTuttleBranch(float& ax, float& ay) {
 
 }  // namespace
 
+void FillSolarSystemPass(ParticlePass& pass) {
+    SimulationState& s = Sim;
+    pass.accelStep = s.AccelStep;
+    pass.sunX = s.SunX;
+    pass.sunY = s.SunY;
+    pass.sun = MakePassGravity(s.SunGM);
+    pass.sunCaptures = s.StepCount > 5;
+    pass.planetCount = 0;
+    if (!pass.swiftTuttle) return;
+    for (const OrbitPlanet& p : kOrbitPlanets) {
+        if (!(std::fabs(s.*p.x) > p.minOrbitX) || s.*p.gravity != "On") continue;
+        if (p.gravity == &SimulationState::EarthGravity && s.StepCount <= 100) continue;
+        PassPlanet& planet = pass.planets[pass.planetCount++];
+        planet.x = s.*p.x;
+        planet.y = s.*p.z / 10;
+        planet.gravity = MakePassGravity(s.*p.gm);
+        planet.reach = p.reach;
+        planet.reachSquareBound = p.reach * p.reach * (1 + 0x1p-40);
+        planet.colourWithin = p.colourWithin;
+        planet.colour = rgb_colour(p.red, p.green, p.blue);
+        planet.stopWithin = 1.4 * (s.*p.radius);
+        planet.dist = &(s.*p.dist);
+        planet.acc = &(s.*p.acc);
+    }
+}
+
 void ParticleAccelerationSolarSystem(float& ax, float& ay) {
     const ParticlePass& pass = CurrentParticlePass();
     if (pass.jupiter) {
-        JupiterBranch(ax, ay);
+        JupiterBranch(pass, ax, ay);
     } else if (pass.swiftTuttle) {
-        SwiftTuttleBranch(ax, ay);
+        SwiftTuttleBranch(pass, ax, ay);
     }
 }

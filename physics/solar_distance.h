@@ -49,10 +49,21 @@ inline float DistanceAsFloat(double dx, double dy) {
     return static_cast<float>(ExtendedDistance(dx, dy));
 }
 
+// A body's GM with GM / 1e9, the first rounding of the 64-bit pull below,
+// formed once for the many particle steps of a pass.
+struct PassGravity {
+    double gm = 0;
+    double gmOver1e9 = 0;
+};
+
+inline PassGravity MakePassGravity(double gm) { return {gm, gm / 1.0e9}; }
+
 // float(ExtendedGravity(gm, d)), bit for bit, by the same reasoning: d² is
 // exact in 64 bits, so the 64-bit quotient is within a few units of the extended one.
-inline float GravityAsFloat(double gm, float d) {
-    const double fast = gm / 1.0e9 / (static_cast<double>(d) * d);
+inline float GravityAsFloat(const PassGravity& g, float d) {
+    const double fast = g.gmOver1e9 / (static_cast<double>(d) * d);
     if (RoundsToFloatLikeExtended(fast)) [[likely]] return static_cast<float>(fast);
-    return static_cast<float>(ExtendedGravity(gm, d));
+    return static_cast<float>(ExtendedGravity(g.gm, d));
 }
+
+inline float GravityAsFloat(double gm, float d) { return GravityAsFloat(MakePassGravity(gm), d); }

@@ -258,6 +258,8 @@ std::string long_to_string(int32_t v);
 std::string integer_to_string(int16_t v);
 
 float random_number(float n = 1.0f);
+// Advances the generator as `count` draws would, without working out their values.
+void skip_random(uint64_t count);
 void seed_random(double seed);
 uint32_t random_state();
 void set_random_state(uint32_t state);

@@ -61,6 +61,7 @@ protected:
         const int16_t i = Sim.I;
         const int16_t j = Sim.J;
         const uint32_t before = random_state();
+        BeginParticlePass();
         ParticleAcceleration(Sim.AccelX, Sim.AccelY);
         EXPECT_EQ(Sim.I, i);
         EXPECT_EQ(Sim.J, j);

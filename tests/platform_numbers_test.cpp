@@ -191,6 +191,25 @@ TEST_F(PlatformNumbers, FirstFiveValuesAfterStartAndSeed32) {
     }
 }
 
+TEST_F(PlatformNumbers, SkippingDrawsLeavesTheStateThatDrawingThemLeaves) {
+    // Short skips step one by one, long ones jump: both against plain draws,
+    // from start states whose top bits carry into the wrap-around.
+    for (const uint32_t start : {0x50000u, 0xFFFFFFu, 0x123457u, 0u}) {
+        for (const uint64_t count : {0ull, 1ull, 2ull, 4ull, 5ull, 7ull, 64ull, 1000ull, 65537ull}) {
+            set_random_state(start);
+            for (uint64_t n = 0; n < count; ++n) random_number();
+            const uint32_t drawn = random_state();
+            set_random_state(start);
+            skip_random(count);
+            EXPECT_EQ(random_state(), drawn) << start << " " << count;
+        }
+    }
+    // The generator's period is 2^24: a skip of a whole period comes back.
+    set_random_state(0xABCDEF);
+    skip_random(1ull << 24);
+    EXPECT_EQ(random_state(), 0xABCDEFu);
+}
+
 TEST_F(PlatformNumbers, FirstValueIsExactlyTheDocumentedDouble) {
     seed_random(32);
     EXPECT_EQ(static_cast<double>(random_number(1)), 0.011211574077606201);

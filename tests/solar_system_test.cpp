@@ -45,6 +45,13 @@ protected:
         Sim.J = static_cast<int16_t>(j);
     }
 
+    // One particle step on its own pass: the pass takes its settings from the
+    // state as the test has just left it.
+    static void PassStep(float& ax, float& ay) {
+        BeginParticlePass();
+        ParticleAccelerationSolarSystem(ax, ay);
+    }
+
     static long DrawsOf(void (*procedure)()) {
         const uint32_t before = random_state();
         procedure();
@@ -211,7 +218,7 @@ TEST_F(SolarSystem, SwiftTuttleSunCapturesFromStepSixButNeverTheMiddleRowOrColum
         Sim.StepCount = c.step;
         Place(c.i, c.j, 20000000, 10000000);
         Sim.ParticleVX[c.i][c.j] = 5;
-        ParticleAccelerationSolarSystem(ax, ay);
+        PassStep(ax, ay);
         SCOPED_TRACE(testing::Message() << c.i << "," << c.j << " step " << c.step);
         EXPECT_EQ(Sim.ParticleState[c.i][c.j], c.captured ? 0 : 1);
         EXPECT_EQ(Sim.ParticleVX[c.i][c.j], c.captured ? 0 : 5);
@@ -229,7 +236,7 @@ TEST_F(SolarSystem, SwiftTuttleSunPullIsTheSingleGravityRule) {
     StartScene(kOrbit);
     Sim.StepCount = 50;
     Place(100, 120, 300000000, -400000000);
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     const float d = 500000000;
     const float a = static_cast<float>(Sim.SunGM / (static_cast<long double>(d) * d) / 1e9L);
     EXPECT_EQ(ax, static_cast<float>(Sim.AccelStep * (a / d) * -300000000.0));
@@ -276,7 +283,7 @@ TEST_F(SolarSystem, SwiftTuttlePlanetsActByTheirSwitchesAndACaptureEndsTheCall) 
         Sim.JupiterAcc = -1;
         Sim.ParticleColour[c.i][120] = untouched;
         Sim.ParticleVX[c.i][120] = 7;
-        ParticleAccelerationSolarSystem(ax, ay);
+        PassStep(ax, ay);
         EXPECT_EQ(Sim.ParticleColour[c.i][120], c.colour);
         EXPECT_EQ(Sim.ParticleState[c.i][120], 1);
         EXPECT_EQ(Sim.JupiterAcc == -1, c.marsCaptures || c.i == 150);
@@ -299,7 +306,7 @@ TEST_F(SolarSystem, SwiftTuttleEarthActsOnlyFromStep101) {
         PlanetBesideParticle(100, 120, Sim.EarthPlanetX, Sim.EarthPlanetZ, -150000000, 20000000);
         Sim.ParticleX[100][120] += 2000000;  // outside capture, inside the colour range
         Sim.ParticleColour[100][120] = 0;
-        ParticleAccelerationSolarSystem(ax, ay);
+        PassStep(ax, ay);
         EXPECT_EQ(Sim.ParticleColour[100][120], step == 101 ? earthBlue : 0) << step;
         EXPECT_EQ(Sim.ParticleState[100][120], 1);
     }
@@ -310,7 +317,7 @@ TEST_F(SolarSystem, AParticleAtABodysVeryPointGetsNoPullInsteadOfNaN) {
     StartScene(kOrbit);
     Sim.StepCount = 50;
     Place(150, 150, 0, 0);
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(ax, 0);
     EXPECT_EQ(ay, 0);
 
@@ -318,7 +325,7 @@ TEST_F(SolarSystem, AParticleAtABodysVeryPointGetsNoPullInsteadOfNaN) {
     StartScene(kJupiterYear);
     Sim.StepCount = 50;
     Place(100, 120, Sim.EarthPlanetX, Sim.EarthPlanetY);
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(Sim.EarthPlanetAcc, 0);
     EXPECT_TRUE(std::isfinite(ax));
     EXPECT_TRUE(std::isfinite(ay));
@@ -338,7 +345,7 @@ TEST_F(SolarSystem, JupiterSunCapturesInside5MillionKmTheNucleusIncluded) {
     for (const Case& c : cases) {
         StartScene(kJupiterYear);
         Place(c.i, c.j, c.x, 0);
-        ParticleAccelerationSolarSystem(ax, ay);
+        PassStep(ax, ay);
         EXPECT_EQ(Sim.ParticleState[c.i][c.j], c.captured ? 0 : 1) << c.i << " " << c.x;
     }
 }
@@ -349,7 +356,7 @@ TEST_F(SolarSystem, JupiterSceneMarsStopKeepsTheStateAndLeavesJupitersPullAlone)
     Sim.MarsY = 50000000;
     Place(100, 120, Sim.MarsX + 5000, Sim.MarsY);
     Sim.ParticleVX[100][120] = 9;
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(Sim.ParticleState[100][120], 1);
     EXPECT_EQ(Sim.ParticleVX[100][120], 0);
     // Jupiter's pull from the positions: GM / D² / 1000³ km/s² towards it, times the step factor.
@@ -363,7 +370,7 @@ TEST_F(SolarSystem, JupiterSceneMarsStopKeepsTheStateAndLeavesJupitersPullAlone)
     // The middle column never feels Mars.
     Place(100, 150, Sim.MarsX + 5000, Sim.MarsY);
     Sim.ParticleVX[100][150] = 9;
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(Sim.ParticleVX[100][150], 9);
 }
 
@@ -374,12 +381,12 @@ TEST_F(SolarSystem, EarthEncounterIsRaisedByTheNucleusOnceAndReArmedBeyond200Rad
 
     Sim.StepCount = 50;
     Place(100, 120, ex + range / 2, 0);  // not the nucleus: nothing happens
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(Sim.EarthNear, "No");
 
     Place(150, 150, ex + range / 2, 0);
     const uint32_t before = random_state();
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(DrawsBetween(before, random_state()), 101L * 101 * 12);
     EXPECT_EQ(Sim.EarthNear, "Yes");
     EXPECT_EQ(Sim.EarthBreakupDone, "Yes");
@@ -392,17 +399,17 @@ TEST_F(SolarSystem, EarthEncounterIsRaisedByTheNucleusOnceAndReArmedBeyond200Rad
     // Still near, then exactly at the range: neither a new encounter nor the re-arm.
     for (double x : {ex + range / 3, ex + range}) {
         Place(150, 150, x, 0);
-        ParticleAccelerationSolarSystem(ax, ay);
+        PassStep(ax, ay);
         EXPECT_EQ(Sim.EarthNear, "Yes");
     }
     Place(150, 150, ex + range + 1, 0);
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(Sim.EarthNear, "No");
 
     // The next approach sheds the later block.
     Place(150, 150, ex + range / 2, 0);
     const uint32_t again = random_state();
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(DrawsBetween(again, random_state()), 71L * 71 * 12);
     EXPECT_EQ(Sim.ParticleColour[290][290], rgb_colour(150, 150, 255));
     EXPECT_EQ(Sim.ParticleColour[220][220], rgb_colour(150, 150, 255));
@@ -414,11 +421,11 @@ TEST_F(SolarSystem, JupiterBreakupIsFlaggedOnlyByTheNucleusWithin100JupiterRadii
     Sim.StepCount = 42;
     const double near = Sim.JupiterX + 99 * Sim.JupiterRadius;
     Place(100, 120, near, 0);
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(Sim.JupiterBreakup, "No");
     EXPECT_EQ(Sim.ParticleColour[100][120], rgb_colour(255, 255, 0));
     Place(150, 150, near, 0);
-    ParticleAccelerationSolarSystem(ax, ay);
+    PassStep(ax, ay);
     EXPECT_EQ(Sim.JupiterBreakup, "Yes");
     EXPECT_EQ(Sim.JupiterBreakupStep, 42);
 }
@@ -712,6 +719,7 @@ TEST_P(JupiterSceneEvents, BreakupAndFirstEarthEncounterAreFlaggedAtTheirPasses)
             Sim.JupiterBreakup = "Done";
         }
         MovePlanetsJupiterView();
+        BeginParticlePass();
         Sim.I = 150;
         Sim.J = 150;
         ParticleAcceleration(Sim.AccelX, Sim.AccelY);

@@ -36,6 +36,26 @@ float random_number(float n) {
     return value_of(g_state);
 }
 
+void skip_random(uint64_t count) {
+    if (count <= 4) {
+        for (; count > 0; --count) step();
+        return;
+    }
+    // count steps of x -> a x + c compose to x -> A x + C, built up by squaring.
+    // Every product wraps in 32 bits, which leaves the low 24 bits exact.
+    uint32_t a = 16598013u, c = 12820163u;
+    uint32_t totalA = 1, totalC = 0;
+    for (; count > 0; count >>= 1) {
+        if (count & 1) {
+            totalA *= a;
+            totalC = totalC * a + c;
+        }
+        c = (a + 1) * c;
+        a *= a;
+    }
+    g_state = (g_state * totalA + totalC) & kStateMask;
+}
+
 void seed_random(double seed) {
     // Bits 8..23 come from the seed: the XOR of the two 16-bit halves of the
     // upper 32 bits of its double pattern. The low 8 bits carry over.
