@@ -1,32 +1,41 @@
 // The particle integration pass: every active comet particle gets its velocity increment, moves one step and is plotted.
 //
-// Three speed measures, each keeping the pixels and the physics exactly as a
-// plain cell-by-cell pass would leave them:
+// Speed measures, each keeping the pixels and the physics exactly as a plain
+// cell-by-cell pass would leave them:
 //   - points are plotted in batches (nothing else draws while the pass runs,
 //     so the same points in the same order give the same pixels);
 //   - empty cells are passed over four at a time (GroupIsEmpty): only the
 //     physics of a moving particle can fill a cell, and none runs meanwhile;
 //   - the two velocity increments are read one by one after the physics,
 //     which has just stored them one by one, so each load can take its value
-//     straight from its store instead of stalling on a wide read.
+//     straight from its store instead of stalling on a wide read;
+//   - in the skip scenes a vector kernel (main/skip_kernel.cpp) first takes
+//     every step that touches nothing but its own cell, in memory order. The
+//     pass then sweeps the moving cells in visiting order: it plots the
+//     kernel's cells, advances the generator by their two draws each, and
+//     runs the plain step for every other cell at its turn, so the generator,
+//     the nucleus, the Earth surface columns and the pixels see what the plain
+//     pass shows them. In a skip scene a step changes no other cell's state,
+//     so the moving cells are known when the pass starts. The nucleus's cell
+//     (which other steps read, before and after its own) and the last cell
+//     (whose step leaves its values in the shared state) always take the plain step.
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
 
 #include "main/procedures.h"
+#include "main/skip_kernel.h"
 #include "state/state.h"
+#include "physics/particle_pass.h"
 #include "physics/physics.h"
 #include "platform/platform.h"
 
 namespace {
 
-// A particle farther than this from the world origin (km) has left for good.
-constexpr double kFarCut = 2e10;
-// Below this square distance the far cut cannot apply, whatever the rounding
-// of the root; only particles beyond it pay for the exact extended root.
-constexpr double kFarCutSquareSafe = 3.99e20;
+IntegrationPath gPath = IntegrationPath::Fastest;
 
 // Values that stay fixed for the whole pass, and the points plotted so far.
 struct PassSettings {
@@ -94,16 +103,12 @@ inline bool IsMoving(double state) { return state >= 1 && state <= 3.5; }
     }
 }
 
-}  // namespace
-
-void IntegrateParticles() {
-    BeginParticlePass();
-    PassSettings pass{Sim.TimeStep, Sim.UniformColourName != "No", Sim.UniformColour, {}, 0};
+// The plain pass: each cell's state is read when its cell comes up, since a
+// particle moved earlier in the pass may have changed it.
+void PlainPass(PassSettings& pass) {
     // Even steps hold the first index fixed in the outer loop, odd steps the
     // second: the physics changes shared state as it goes, so the visiting
     // order is part of the result.
-    // Each state is read when its cell comes up: a particle moved earlier in
-    // the pass may have changed it.
     auto& state = Sim.ParticleState;
     if (Sim.StepCount % 2 == 0) {
         for (int i = 1; i <= kGridCells; ++i) {
@@ -123,6 +128,88 @@ void IntegrateParticles() {
                 }
             }
         }
+    }
+}
+
+bool FastPassApplies(const ParticlePass& physics) {
+    return gPath == IntegrationPath::Fastest && !physics.jupiter && !physics.swiftTuttle && physics.nucleusInGrid &&
+           SkipKernelAvailable();
+}
+
+// The last moving cell in visiting order: the highest bit of the last line
+// (row or column, as `order` holds them) that has any.
+void MarkLastCellPlain(SkipKernelGrid& grid, const CellBits& order, bool rowsFirst) {
+    for (int line = kGridCells; line >= 1; --line) {
+        for (int w = kCellWords - 1; w >= 0; --w) {
+            if (order[line][w] == 0) continue;
+            const int inner = w * 64 + 63 - std::countl_zero(order[line][w]);
+            if (rowsFirst) {
+                AddCell(grid.plain, line, inner);
+            } else {
+                AddCell(grid.plain, inner, line);
+            }
+            return;
+        }
+    }
+}
+
+SkipKernelGrid gGrid;  // scratch space, filled afresh on every fast pass
+
+void FastSkipPass(const ParticlePass& physics, PassSettings& pass) {
+    SkipKernelGrid& grid = gGrid;
+    const bool rowsFirst = Sim.StepCount % 2 == 0;
+    FindMovingCells(grid, !rowsFirst);
+    for (auto& row : grid.plain) {
+        for (uint64_t& word : row) word = 0;
+    }
+    const CellBits& order = rowsFirst ? grid.moving : grid.movingByColumn;
+    const int ni = physics.nucleusI;
+    const int nj = physics.nucleusJ;
+    if (ni >= 1 && ni <= kGridCells && nj >= 1 && nj <= kGridCells && HasCell(grid.moving, ni, nj)) {
+        AddCell(grid.plain, ni, nj);
+    }
+    MarkLastCellPlain(grid, order, rowsFirst);
+
+    const SkipKernelInputs in{physics.centreX,          physics.centreY,   physics.centreRadius,
+                              physics.central.gmOver1e9, physics.accelStep, pass.timeStep};
+    RunSkipKernel(in, grid);
+
+    uint64_t draws = 0;  // of the kernel's steps since the last plain one
+    for (int line = 1; line <= kGridCells; ++line) {
+        for (int w = 0; w < kCellWords; ++w) {
+            for (uint64_t bits = order[line][w]; bits != 0; bits &= bits - 1) {
+                const int inner = w * 64 + std::countr_zero(bits);
+                const int i = rowsFirst ? line : inner;
+                const int j = rowsFirst ? inner : line;
+                if (HasCell(grid.plain, i, j)) {
+                    skip_random(draws);
+                    draws = 0;
+                    MoveParticle(i, j, pass);
+                    continue;
+                }
+                draws += 2;
+                const PlottedCell& plotted = grid.plotted[i][j];
+                const Colour colour = pass.uniform ? pass.uniformColour : Sim.ParticleColour[i][j];
+                pass.points[pass.count++] = {plotted.x, plotted.y, colour};
+                if (pass.count == PassSettings::kBatch) FlushPoints(pass);
+            }
+        }
+    }
+    skip_random(draws);
+}
+
+}  // namespace
+
+void SetIntegrationPath(IntegrationPath path) { gPath = path; }
+
+void IntegrateParticles() {
+    BeginParticlePass();
+    PassSettings pass{Sim.TimeStep, Sim.UniformColourName != "No", Sim.UniformColour, {}, 0};
+    const ParticlePass& physics = CurrentParticlePass();
+    if (FastPassApplies(physics)) {
+        FastSkipPass(physics, pass);
+    } else {
+        PlainPass(pass);
     }
     FlushPoints(pass);
     // Where the loops leave the shared indices.

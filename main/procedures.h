@@ -16,6 +16,11 @@ void BuildParticles();    // comet disc, Earth surface particles, counters, firs
 void MainLoop();
 void ApplyZoomStep(float& phase);
 void IntegrateParticles();         // velocity and position of every active particle
+// Which integration pass runs: the fastest that the processor and the scene
+// allow, or always the plain one that the fast pass reproduces bit for bit
+// (for the tests that hold the two equal, and the benchmark).
+enum class IntegrationPath { Fastest, Plain };
+void SetIntegrationPath(IntegrationPath path);
 void OutgassingRingsAndEjecta();   // outgassing, range rings, Earth ejecta
 void StatusBarsAndImageSeries();   // status bars, the presented frame, a due series image
 // Dispatches `KeyPress`; returns true when the restart point is to be entered.

@@ -223,6 +223,15 @@ void BeginParticlePass() {
     const std::optional<ScenarioFamily> family = CurrentFamily();
     gPass.jupiter = family == ScenarioFamily::Jupiter;
     gPass.swiftTuttle = family == ScenarioFamily::SwiftTuttle;
+    gPass.accelStep = Sim.AccelStep;
+    gPass.centreX = Sim.CentralX;
+    gPass.centreY = Sim.CentralY;
+    gPass.centreRadius = static_cast<float>(Sim.CentralRadius);
+    gPass.central = MakePassGravity(Sim.CentralGM);
+    const auto inGrid = [](double index) { return index >= 0 && index <= kGridLast; };
+    gPass.nucleusInGrid = inGrid(Sim.NucleusI) && inGrid(Sim.NucleusJ);
+    gPass.nucleusI = gPass.nucleusInGrid ? GridReadIndex(Sim.NucleusI) : 0;
+    gPass.nucleusJ = gPass.nucleusInGrid ? GridReadIndex(Sim.NucleusJ) : 0;
     FillSolarSystemPass(gPass);
 }
 

@@ -22,8 +22,17 @@ struct ParticlePass {
     bool jupiter = false;      // the four Jupiter scenes
     bool swiftTuttle = false;  // the two Swift-Tuttle scenes
 
-    // The Sun of the solar-system scenes.
     double accelStep = 0;
+
+    // The skip scenes: the central body, and the nucleus cell that every step
+    // measures (when its indices lie in the grid, a step reads them without an error).
+    double centreX = 0, centreY = 0;
+    float centreRadius = 0;
+    PassGravity central;
+    bool nucleusInGrid = false;
+    int nucleusI = 0, nucleusJ = 0;
+
+    // The Sun of the solar-system scenes.
     double sunX = 0, sunY = 0;
     PassGravity sun;
 

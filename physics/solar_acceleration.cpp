@@ -201,7 +201,6 @@ void SwiftTuttleBranch(const ParticlePass& pass, float& ax, float& ay) {
 
 void FillSolarSystemPass(ParticlePass& pass) {
     SimulationState& s = Sim;
-    pass.accelStep = s.AccelStep;
     pass.sunX = s.SunX;
     pass.sunY = s.SunY;
     pass.sun = MakePassGravity(s.SunGM);

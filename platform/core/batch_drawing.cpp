@@ -1,4 +1,12 @@
 // Points and small circles drawn in batches: the pixels of set_pixel and draw_circle, with the mapping worked out once.
+//
+// Where the processor has AVX2, points are mapped four at a time: the same
+// subtraction, product, quotient and rounding as PixelMapping, lane by lane
+// (each correctly rounded, no multiply-add), and the pixels are then written
+// one by one in the points' order, so that a later point on the same pixel
+// still wins.
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +28,82 @@ using namespace platform_core;
 #else
 #define QUELLAR_ROUNDING_CLONES [[gnu::target_clones("sse4.1", "default")]]
 #endif
-QUELLAR_ROUNDING_CLONES void set_pixels(const PlotPoint* points, std::size_t count) {
+namespace {
+
+QUELLAR_ROUNDING_CLONES void plot_points(Image& image, const PixelMapping& m, const PixelRect& view,
+                                         uint32_t* pixels, std::size_t width, const PlotPoint* points,
+                                         std::size_t count) {
+    for (std::size_t n = 0; n < count; ++n) {
+        const double px = m.x(points[n].x), py = m.y(points[n].y);
+        if (!inside(view, px, py)) continue;
+        pixels[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = points[n].colour;
+        touch_row(image, static_cast<int64_t>(py));
+    }
+}
+
+// round_even on four lanes; a lane at or beyond 2^51 (or NaN) comes back
+// cleared in `small`: it maps far outside any view port, as round_even's own answer does.
+[[gnu::target("avx2")]] inline __m256d round_even_4(__m256d v, __m256d& small) {
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    small = _mm256_cmp_pd(magnitude, _mm256_set1_pd(2251799813685248.0), _CMP_LT_OQ);
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+    return _mm256_sub_pd(_mm256_add_pd(v, shift), shift);
+}
+
+[[gnu::target("avx2")]] void plot_points_avx2(Image& image, const PixelMapping& m, const PixelRect& view,
+                                              uint32_t* pixels, std::size_t width, const PlotPoint* points,
+                                              std::size_t count) {
+    const __m256d windowX = _mm256_set1_pd(m.window_x), windowY = _mm256_set1_pd(m.window_y);
+    const __m256d extentX = _mm256_set1_pd(m.extent_x), extentY = _mm256_set1_pd(m.extent_y);
+    const __m256d windowW = _mm256_set1_pd(m.window_w), windowH = _mm256_set1_pd(m.window_h);
+    const __m256d originX = _mm256_set1_pd(m.origin_x), originY = _mm256_set1_pd(m.origin_y);
+    const __m256d left = _mm256_set1_pd(view.x1), right = _mm256_set1_pd(view.x2);
+    const __m256d top = _mm256_set1_pd(view.y1), bottom = _mm256_set1_pd(view.y2);
+    std::size_t n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const PlotPoint* p = points + n;
+        const __m256d x = _mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x);
+        const __m256d y = _mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y);
+        __m256d tx = x, ty = y;
+        if (m.window) {
+            tx = _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(x, windowX), extentX), windowW);
+            const __m256d fromEdge = m.y_up ? _mm256_sub_pd(windowY, y) : _mm256_sub_pd(y, windowY);
+            ty = _mm256_div_pd(_mm256_mul_pd(fromEdge, extentY), windowH);
+        }
+        __m256d smallX, smallY;
+        const __m256d px = _mm256_add_pd(originX, round_even_4(tx, smallX));
+        const __m256d py = _mm256_add_pd(originY, round_even_4(ty, smallY));
+        __m256d in = _mm256_and_pd(smallX, smallY);
+        in = _mm256_and_pd(in, _mm256_and_pd(_mm256_cmp_pd(px, left, _CMP_GE_OQ), _mm256_cmp_pd(px, right, _CMP_LE_OQ)));
+        in = _mm256_and_pd(in, _mm256_and_pd(_mm256_cmp_pd(py, top, _CMP_GE_OQ), _mm256_cmp_pd(py, bottom, _CMP_LE_OQ)));
+        const int lanes = _mm256_movemask_pd(in);
+        if (lanes == 0) continue;
+        alignas(16) int32_t column[4], row[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(column), _mm256_cvttpd_epi32(_mm256_and_pd(px, in)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(row), _mm256_cvttpd_epi32(_mm256_and_pd(py, in)));
+        for (int k = 0; k < 4; ++k) {
+            if ((lanes >> k) & 1) {
+                pixels[static_cast<std::size_t>(row[k]) * width + static_cast<std::size_t>(column[k])] = p[k].colour;
+                touch_row(image, row[k]);
+            }
+        }
+    }
+    plot_points(image, m, view, pixels, width, points + n, count - n);
+}
+
+}  // namespace
+
+void set_pixels(const PlotPoint* points, std::size_t count) {
     check_end();
     Image& image = screen();
     const PixelMapping m = pixel_mapping(image);
     const PixelRect view = image.view;
     uint32_t* const pixels = image.pixels.data();
     const std::size_t width = static_cast<std::size_t>(image.width);
-    for (std::size_t n = 0; n < count; ++n) {
-        const double px = m.x(points[n].x), py = m.y(points[n].y);
-        if (!inside(view, px, py)) continue;
-        pixels[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = points[n].colour;
-        touch_row(image, static_cast<int64_t>(py));
+    if (__builtin_cpu_supports("avx2")) {
+        plot_points_avx2(image, m, view, pixels, width, points, count);
+    } else {
+        plot_points(image, m, view, pixels, width, points, count);
     }
     note_drawing();
 }

@@ -1,0 +1,188 @@
+// The vector kernel of the skip scenes' integration pass: the particle steps that touch nothing but their own cell.
+//
+// Why this gives the plain step's results bit for bit:
+//   - Outside the central body a skip-scene step reads its own cell and the
+//     values of the pass, and writes only its own velocity and position; the
+//     two draws it makes have no effect but to advance the generator, which
+//     the pass's sweep does in visiting order. So these steps can be taken in
+//     any order, four cells at a time.
+//   - Every operation is the plain one, lane by lane, at the same precision:
+//     sums, products, quotients and square roots are correctly rounded in
+//     vectors as in scalars; the 64-bit to 32-bit conversions round to nearest
+//     even as static_cast<float> does; the 32-bit quotient is a 32-bit divide.
+//     No multiply-add is formed (the kernel is built for AVX2 without FMA).
+//   - The fast distance and gravity forms are taken only where the plain step
+//     takes them (the same test of the float rounding on the same bits); a cell
+//     where the test fails, or that lies inside the body, or that ends far
+//     enough out for the far cut, is not stored and is left to the plain step.
+//   - Lanes that hold no moving particle are computed but never stored.
+#include "main/skip_kernel.h"
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+constexpr int kGroup = 4;
+
+// Lane masks for the 16 patterns of four cells.
+struct alignas(32) LaneMasks {
+    int64_t lanes[16][kGroup];
+};
+constexpr LaneMasks MakeLaneMasks() {
+    LaneMasks m{};
+    for (int pattern = 0; pattern < 16; ++pattern) {
+        for (int lane = 0; lane < kGroup; ++lane) m.lanes[pattern][lane] = (pattern >> lane) & 1 ? -1 : 0;
+    }
+    return m;
+}
+constexpr LaneMasks kLaneMasks = MakeLaneMasks();
+
+// RoundsToFloatLikeExtended, lane by lane: all ones where `v` lies clearly
+// away from a float rounding midpoint and well inside the normal floats.
+[[gnu::target("avx2")]] inline __m256i RoundsLikeExtended(__m256d v) {
+    const __m256i bits = _mm256_castpd_si256(v);
+    const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000));
+    const __m256i outside = _mm256_or_si256(
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(int64_t{1023 - 125} << 52), exponent),
+        _mm256_cmpgt_epi64(exponent, _mm256_set1_epi64x(int64_t{1023 + 126} << 52)));
+    const __m256i dropped = _mm256_and_si256(bits, _mm256_set1_epi64x(0x1FFFFFFF));
+    const __m256i fromMidpoint = _mm256_sub_epi64(dropped, _mm256_set1_epi64x(0x10000000));
+    const __m256i clear = _mm256_or_si256(_mm256_cmpgt_epi64(fromMidpoint, _mm256_set1_epi64x(64)),
+                                          _mm256_cmpgt_epi64(_mm256_set1_epi64x(-64), fromMidpoint));
+    return _mm256_andnot_si256(outside, clear);
+}
+
+[[gnu::target("avx2")]] inline __m256d Widen(__m128 f) { return _mm256_cvtps_pd(f); }
+
+// The common step of the four cells (i, j .. j + 3) whose lanes `pattern`
+// names; returns the lanes it stored.
+[[gnu::target("avx2")]] inline unsigned StepGroup(const SkipKernelInputs& in, SkipKernelGrid& grid, int i, int j,
+                                                  unsigned pattern) {
+    SimulationState& s = Sim;
+    double* const px = &s.ParticleX[i][j];
+    double* const py = &s.ParticleY[i][j];
+    double* const pvx = &s.ParticleVX[i][j];
+    double* const pvy = &s.ParticleVY[i][j];
+    const __m256d x = _mm256_loadu_pd(px);
+    const __m256d y = _mm256_loadu_pd(py);
+    const __m256d vx = _mm256_loadu_pd(pvx);
+    const __m256d vy = _mm256_loadu_pd(pvy);
+    const __m256d centreX = _mm256_set1_pd(in.centreX);
+    const __m256d centreY = _mm256_set1_pd(in.centreY);
+
+    // DistanceAsFloat(x - centreX, y - centreY) on its fast form.
+    const __m256d dx = _mm256_sub_pd(x, centreX);
+    const __m256d dy = _mm256_sub_pd(y, centreY);
+    const __m256d fast = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+    __m256i ok = RoundsLikeExtended(fast);
+    const __m128 dF = _mm256_cvtpd_ps(fast);
+    const __m256d d = Widen(dF);
+    // Outside the body (the 32-bit compare, exact in 64 bits).
+    ok = _mm256_and_si256(ok, _mm256_castpd_si256(_mm256_cmp_pd(d, _mm256_set1_pd(in.radius), _CMP_GT_OQ)));
+
+    // GravityAsFloat on its fast form, then the 32-bit quotient by d.
+    const __m256d gravity = _mm256_div_pd(_mm256_set1_pd(in.gmOver1e9), _mm256_mul_pd(d, d));
+    ok = _mm256_and_si256(ok, RoundsLikeExtended(gravity));
+    const __m256d perKm = Widen(_mm_div_ps(_mm256_cvtpd_ps(gravity), dF));
+
+    const __m256d stepPerKm = _mm256_mul_pd(_mm256_set1_pd(in.accelStep), perKm);
+    const __m128 ax = _mm256_cvtpd_ps(_mm256_mul_pd(stepPerKm, _mm256_sub_pd(centreX, x)));
+    const __m128 ay = _mm256_cvtpd_ps(_mm256_mul_pd(stepPerKm, _mm256_sub_pd(centreY, y)));
+
+    const __m256d timeStep = _mm256_set1_pd(in.timeStep);
+    const __m256d newVx = _mm256_add_pd(vx, Widen(ax));
+    const __m256d newX = _mm256_add_pd(x, _mm256_mul_pd(newVx, timeStep));
+    const __m256d newVy = _mm256_add_pd(vy, Widen(ay));
+    const __m256d newY = _mm256_add_pd(y, _mm256_mul_pd(newVy, timeStep));
+
+    // The far cut needs the extended root: left to the plain step.
+    const __m256d square = _mm256_add_pd(_mm256_mul_pd(newX, newX), _mm256_mul_pd(newY, newY));
+    const __m256d far = _mm256_cmp_pd(square, _mm256_set1_pd(kFarCutSquareSafe), _CMP_GE_OQ);
+    ok = _mm256_andnot_si256(_mm256_castpd_si256(far), ok);
+
+    const __m256i store = _mm256_and_si256(
+        ok, _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lanes[pattern])));
+    _mm256_maskstore_pd(pvx, store, newVx);
+    _mm256_maskstore_pd(px, store, newX);
+    _mm256_maskstore_pd(pvy, store, newVy);
+    _mm256_maskstore_pd(py, store, newY);
+
+    const __m128 plotX = _mm256_cvtpd_ps(newX);
+    const __m128 plotY = _mm256_cvtpd_ps(newY);
+    float* const plotted = &grid.plotted[i][j].x;
+    _mm_storeu_ps(plotted, _mm_unpacklo_ps(plotX, plotY));
+    _mm_storeu_ps(plotted + 4, _mm_unpackhi_ps(plotX, plotY));
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(store)));
+}
+
+[[gnu::target("avx2")]] void RunSkipKernelAvx2(const SkipKernelInputs& in, SkipKernelGrid& grid) {
+    for (int i = 1; i <= kGridCells; ++i) {
+        for (int w = 0; w < kCellWords; ++w) {
+            uint64_t todo = grid.moving[i][w] & ~grid.plain[i][w];
+            while (todo != 0) {
+                const int bit = std::countr_zero(todo) & ~(kGroup - 1);
+                const unsigned pattern = static_cast<unsigned>(todo >> bit) & 0xF;
+                todo &= ~(uint64_t{0xF} << bit);
+                const unsigned stored = StepGroup(in, grid, i, w * 64 + bit, pattern);
+                grid.plain[i][w] |= static_cast<uint64_t>(pattern & ~stored) << bit;
+            }
+        }
+    }
+}
+
+// Four lanes' IsMoving: states from 1 to 3.5.
+[[gnu::target("avx2")]] inline uint64_t Moves(__m256d state) {
+    const __m256d from = _mm256_cmp_pd(state, _mm256_set1_pd(1), _CMP_GE_OQ);
+    const __m256d to = _mm256_cmp_pd(state, _mm256_set1_pd(3.5), _CMP_LE_OQ);
+    return static_cast<uint64_t>(_mm256_movemask_pd(_mm256_and_pd(from, to)));
+}
+
+// Sixteen cells at a time: most are empty, with states of exactly 0, which
+// one test of their bit patterns passes over.
+[[gnu::target("avx2")]] void FindMovingCellsAvx2(SkipKernelGrid& grid) {
+    constexpr int kBlock = 16;
+    static_assert(kKernelColumns % kBlock == 0 && kKernelColumns <= kGridLast + 1);
+    for (int i = 1; i <= kGridCells; ++i) {
+        const double* row = Sim.ParticleState[i];
+        uint64_t* words = grid.moving[i];
+        for (int w = 0; w < kCellWords; ++w) words[w] = 0;
+        // Blocks over columns 0 to 303; the states of columns 301 to 303 are read but not kept.
+        for (int j = 0; j < kKernelColumns; j += kBlock) {
+            const __m256d a = _mm256_loadu_pd(row + j);
+            const __m256d b = _mm256_loadu_pd(row + j + 4);
+            const __m256d c = _mm256_loadu_pd(row + j + 8);
+            const __m256d d = _mm256_loadu_pd(row + j + 12);
+            const __m256i any = _mm256_castpd_si256(_mm256_or_pd(_mm256_or_pd(a, b), _mm256_or_pd(c, d)));
+            if (_mm256_testz_si256(any, any)) continue;
+            const uint64_t bits = Moves(a) | Moves(b) << 4 | Moves(c) << 8 | Moves(d) << 12;
+            words[j / 64] |= bits << (j % 64);
+        }
+        // Column 0 and the columns past the grid never move in a pass.
+        words[0] &= ~uint64_t{1};
+        words[kCellWords - 1] &= (uint64_t{1} << (kGridCells + 1 - (kCellWords - 1) * 64)) - 1;
+    }
+}
+
+}  // namespace
+
+bool SkipKernelAvailable() { return __builtin_cpu_supports("avx2"); }
+
+void FindMovingCells(SkipKernelGrid& grid, bool byColumn) {
+    FindMovingCellsAvx2(grid);
+    if (!byColumn) return;
+    for (auto& column : grid.movingByColumn) {
+        for (uint64_t& word : column) word = 0;
+    }
+    for (int i = 1; i <= kGridCells; ++i) {
+        for (int w = 0; w < kCellWords; ++w) {
+            for (uint64_t bits = grid.moving[i][w]; bits != 0; bits &= bits - 1) {
+                AddCell(grid.movingByColumn, w * 64 + std::countr_zero(bits), i);
+            }
+        }
+    }
+}
+
+void RunSkipKernel(const SkipKernelInputs& in, SkipKernelGrid& grid) { RunSkipKernelAvx2(in, grid); }

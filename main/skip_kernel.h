@@ -1,0 +1,59 @@
+// The vector kernel of the skip scenes' integration pass: the particle steps that touch nothing but their own cell.
+#pragma once
+
+#include <cstdint>
+
+#include "state/state.h"
+
+// A particle farther than this from the world origin (km) has left for good.
+constexpr double kFarCut = 2e10;
+// Below this square distance the far cut cannot apply, whatever the rounding
+// of the root; only particles beyond it pay for the exact extended root.
+constexpr double kFarCutSquareSafe = 3.99e20;
+
+// Bit j % 64 of word j / 64 of a row stands for cell (i, j) of that row; the
+// column form holds bit i % 64 of word i / 64 of column j.
+constexpr int kCellWords = 5;
+using CellBits = uint64_t[kGridCells + 1][kCellWords];
+
+inline bool HasCell(const CellBits& bits, int row, int column) {
+    return (bits[row][column / 64] >> (column % 64)) & 1u;
+}
+inline void AddCell(CellBits& bits, int row, int column) {
+    bits[row][column / 64] |= uint64_t{1} << (column % 64);
+}
+
+// The plotted position of a cell, as the plain step would plot it.
+struct PlottedCell {
+    float x, y;
+};
+constexpr int kKernelColumns = 304;  // whole groups of four over columns 0 to 303
+
+// What the kernel learns and leaves for one pass.
+struct SkipKernelGrid {
+    CellBits moving;          // by row: the cells whose particles move on this pass
+    CellBits movingByColumn;  // the same cells by column, when the pass visits them so
+    CellBits plain;           // by row: moving cells left to the plain step at their turn
+    PlottedCell plotted[kGridCells + 1][kKernelColumns];  // cells the kernel moved
+};
+
+// The values of the pass that the kernel's step reads.
+struct SkipKernelInputs {
+    double centreX, centreY;
+    float radius;       // the central body's, as the step compares it
+    double gmOver1e9;   // the central body's GM / 1e9
+    double accelStep, timeStep;
+};
+
+// True when the processor runs the kernel.
+bool SkipKernelAvailable();
+
+// Fills `moving`, and `movingByColumn` when asked, from the particle states (1 to 3.5 moves).
+void FindMovingCells(SkipKernelGrid& grid, bool byColumn);
+
+// Takes the common step of every moving cell not already in `plain`: the pull
+// of the central body from outside it, the move and the plotted position,
+// stored as the plain step stores them. A cell whose step could go another way
+// (inside the body, near a float rounding boundary, far enough out for the far
+// cut) is left untouched and added to `plain`.
+void RunSkipKernel(const SkipKernelInputs& in, SkipKernelGrid& grid);
