@@ -15,7 +15,9 @@
 //     takes them (the same test of the float rounding on the same bits); a cell
 //     where the test fails, or that lies inside the body, or that ends far
 //     enough out for the far cut, is not stored and is left to the plain step.
-//   - Lanes that hold no moving particle are computed but never stored.
+//   - Lanes that hold no moving particle, or whose step is left to the plain
+//     step, are computed but not kept: their cells are written back with the
+//     bits they were read with, before anything else runs.
 #include "main/skip_kernel.h"
 
 #include <immintrin.h>
@@ -103,19 +105,20 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     const __m256d far = _mm256_cmp_pd(square, _mm256_set1_pd(kFarCutSquareSafe), _CMP_GE_OQ);
     ok = _mm256_andnot_si256(_mm256_castpd_si256(far), ok);
 
-    const __m256i store = _mm256_and_si256(
-        ok, _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lanes[pattern])));
-    _mm256_maskstore_pd(pvx, store, newVx);
-    _mm256_maskstore_pd(px, store, newX);
-    _mm256_maskstore_pd(pvy, store, newVy);
-    _mm256_maskstore_pd(py, store, newY);
+    // The other lanes get back the very bits they were read with.
+    const __m256d store = _mm256_castsi256_pd(_mm256_and_si256(
+        ok, _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lanes[pattern]))));
+    _mm256_storeu_pd(pvx, _mm256_blendv_pd(vx, newVx, store));
+    _mm256_storeu_pd(px, _mm256_blendv_pd(x, newX, store));
+    _mm256_storeu_pd(pvy, _mm256_blendv_pd(vy, newVy, store));
+    _mm256_storeu_pd(py, _mm256_blendv_pd(y, newY, store));
 
     const __m128 plotX = _mm256_cvtpd_ps(newX);
     const __m128 plotY = _mm256_cvtpd_ps(newY);
     float* const plotted = &grid.plotted[i][j].x;
     _mm_storeu_ps(plotted, _mm_unpacklo_ps(plotX, plotY));
     _mm_storeu_ps(plotted + 4, _mm_unpackhi_ps(plotX, plotY));
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(store)));
+    return static_cast<unsigned>(_mm256_movemask_pd(store));
 }
 
 [[gnu::target("avx2")]] void RunSkipKernelAvx2(const SkipKernelInputs& in, SkipKernelGrid& grid) {
