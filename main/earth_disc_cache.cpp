@@ -1,4 +1,4 @@
-// A kept copy of the drawn Earth disc of the skip scenes, reused while nothing it depends on changes.
+// Kept pictures of the skip scenes' Earth (the shaded disc and the tilt figure), reused while nothing they depend on changes.
 #include "main/earth_disc_cache.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "state/state.h"
 #include "main/view_key.h"
+#include "physics/physics.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,16 +44,17 @@ std::optional<DiscKey> CurrentKey() {
     return DiscKey{*view, background_colour(), Sim.CentralX, Sim.CentralY, Sim.CentralRadius};
 }
 
-// The pixel rectangle that holds the whole disc, with a margin for rounding,
-// clipped to the view port. False when it is empty or cannot be worked out.
-bool DiscBox(const DiscKey& key, PixelRect& box) {
-    const ViewKey& k = key.view;
+// The pixel rectangle that holds everything within `radius` of the centre,
+// with a margin for rounding, clipped to the view port. False when it is empty
+// or cannot be worked out.
+bool DiscBox(const ViewKey& k, double centreX, double centreY, double radius, PixelRect& box) {
     const PixelRect& v = k.view;
     const double scaleX = (v.x2 - v.x1) / (static_cast<double>(k.windowX2) - k.windowX1);
     const double scaleY = (v.y2 - v.y1) / (static_cast<double>(k.windowY2) - k.windowY1);
-    const double cx = v.x1 + (key.centreX - k.windowX1) * scaleX;
-    const double cy = v.y1 + (k.windowY2 - key.centreY) * scaleY;
-    const double rp = std::fabs(key.radius * scaleX);  // circles scale by x alone
+    const double cx = v.x1 + (centreX - k.windowX1) * scaleX;
+    const double cy = v.y1 + (k.windowY2 - centreY) * scaleY;
+    // Circles scale by x alone, lines by x and y: the larger scale serves both.
+    const double rp = std::max(std::fabs(radius * scaleX), std::fabs(radius * scaleY));
     constexpr double kMargin = 3;
     const double x1 = std::max<double>(std::floor(cx - rp) - kMargin, v.x1);
     const double x2 = std::min<double>(std::ceil(cx + rp) + kMargin, v.x2);
@@ -63,13 +65,79 @@ bool DiscBox(const DiscKey& key, PixelRect& box) {
     return true;
 }
 
+// The tilt figure's pixels, learnt from the figure itself: it is drawn over
+// the box filled with one colour and then with another, and a pixel belongs
+// to it where either drawing changed it (a pixel drawn in the fill colour
+// itself shows in the other). The box is put back as it was.
+struct FigureKey {
+    ViewKey view;
+    double centreX, centreY, radius;
+    float tilt;
+
+    bool operator==(const FigureKey& o) const {
+        return view == o.view && centreX == o.centreX && centreY == o.centreY && radius == o.radius &&
+               tilt == o.tilt;
+    }
+};
+
+struct FigureCache {
+    std::optional<FigureKey> lastDrawn;  // the key of the figure drawn on the pass before
+    bool valid = false;
+    FigureKey key{};
+    std::vector<ScreenPixel> pixels;
+};
+FigureCache gFigure;
+
+std::optional<FigureKey> CurrentFigureKey() {
+    const std::optional<ViewKey> view = CurrentViewKey();
+    if (!view) return std::nullopt;
+    const FigureKey key{*view, Sim.CentralX, Sim.CentralY, Sim.CentralRadius, Sim.EarthTilt};
+    if (!std::isfinite(key.centreX + key.centreY + key.radius + key.tilt)) return std::nullopt;
+    return key;
+}
+
+std::vector<ScreenPixel> BoxOf(const PixelRect& box, Colour colour) {
+    std::vector<ScreenPixel> pixels;
+    pixels.reserve(static_cast<std::size_t>(box.x2 - box.x1 + 1) * static_cast<std::size_t>(box.y2 - box.y1 + 1));
+    for (int y = box.y1; y <= box.y2; ++y) {
+        for (int x = box.x1; x <= box.x2; ++x) pixels.push_back({x, y, colour});
+    }
+    return pixels;
+}
+
+std::vector<ScreenPixel> LearnFigure(const PixelRect& box) {
+    constexpr Colour kFirst = 0xFF010203, kSecond = 0xFFFEFDFC;
+    std::vector<Colour> saved, first, second;
+    read_screen_rect(box, saved);
+    put_screen_pixels(BoxOf(box, kFirst));
+    DrawEarthTiltFigure();
+    read_screen_rect(box, first);
+    put_screen_pixels(BoxOf(box, kSecond));
+    DrawEarthTiltFigure();
+    read_screen_rect(box, second);
+    std::vector<ScreenPixel> restore = BoxOf(box, 0), figure;
+    const int width = box.x2 - box.x1 + 1;
+    for (std::size_t n = 0; n < saved.size(); ++n) {
+        restore[n].colour = saved[n];
+        if (first[n] == kFirst && second[n] == kSecond) continue;
+        const int x = box.x1 + static_cast<int>(n % width), y = box.y1 + static_cast<int>(n / width);
+        figure.push_back({x, y, second[n] != kSecond ? second[n] : first[n]});
+    }
+    put_screen_pixels(restore);
+    return figure;
+}
+
 }  // namespace
 
-bool PutCachedEarthDisc() {
+bool ClearWithKeptEarthDisc() {
     if (!gCache.valid) return false;
     const std::optional<DiscKey> key = CurrentKey();
     if (!key || !(*key == gCache.key)) return false;
-    if (!gCache.empty) write_screen_rect(gCache.box, gCache.pixels);
+    if (gCache.empty) {
+        clear_screen();
+    } else {
+        clear_screen_with(gCache.box, gCache.pixels);
+    }
     return true;
 }
 
@@ -80,9 +148,34 @@ void CacheEarthDisc() {
     const double finiteCheck = key->centreX + key->centreY + key->radius;
     if (!std::isfinite(finiteCheck)) return;
     gCache.key = *key;
-    gCache.empty = !DiscBox(*key, gCache.box);
+    gCache.empty = !DiscBox(key->view, key->centreX, key->centreY, key->radius, gCache.box);
     if (!gCache.empty) read_screen_rect(gCache.box, gCache.pixels);
     gCache.valid = true;
 }
 
-void ForgetEarthDiscCache() { gCache.valid = false; }
+void DrawKeptEarthTiltFigure() {
+    const std::optional<FigureKey> key = CurrentFigureKey();
+    if (key && gFigure.valid && *key == gFigure.key) {
+        put_screen_pixels(gFigure.pixels);
+        return;
+    }
+    gFigure.valid = false;
+    PixelRect box;
+    const bool steady = key && gFigure.lastDrawn == key;
+    gFigure.lastDrawn = key;
+    if (!steady || !DiscBox(key->view, key->centreX, key->centreY, std::max(kEarthTiltFigureReach, key->radius),
+                            box)) {
+        DrawEarthTiltFigure();
+        return;
+    }
+    gFigure.pixels = LearnFigure(box);
+    gFigure.key = *key;
+    gFigure.valid = true;
+    put_screen_pixels(gFigure.pixels);
+}
+
+void ForgetEarthDiscCache() {
+    gCache.valid = false;
+    gFigure.valid = false;
+    gFigure.lastDrawn.reset();
+}

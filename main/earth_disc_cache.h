@@ -1,14 +1,20 @@
-// A kept copy of the drawn Earth disc of the skip scenes, reused while nothing it depends on changes.
+// Kept pictures of the skip scenes' Earth (the shaded disc and the tilt figure), reused while nothing they depend on changes.
 #pragma once
 
-// Puts the kept disc back and returns true when it was drawn for the same
-// screen size, view port, world window, background colour and central body;
-// returns false when the disc has to be drawn. Called right after the screen
-// has been cleared, before anything else is drawn.
-bool PutCachedEarthDisc();
+// Clears the screen for a skip-scene pass. When the kept disc was drawn for
+// the same screen size, view port, world window, background colour and
+// central body, it is put back in the same sweep and true is returned;
+// otherwise the screen is only cleared and false is returned.
+bool ClearWithKeptEarthDisc();
 
 // Keeps the disc just drawn over the cleared screen for the passes that follow.
 void CacheEarthDisc();
 
-// Drops the kept disc, so that the next pass draws it again.
+// The Earth-tilt figure at its turn in the drawing: its kept pixels are put
+// back when it was drawn for the same screen size, view port, world window,
+// central body and tilt; otherwise it is drawn. Drawn twice in a row for the
+// same view, the pixels it sets are kept.
+void DrawKeptEarthTiltFigure();
+
+// Drops what is kept, so that the next pass draws it again.
 void ForgetEarthDiscCache();

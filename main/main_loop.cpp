@@ -40,7 +40,7 @@ void AutoZoomPass() {
 
 // Steps 6 to 11 of a pass for the scenes that the main loop draws itself.
 void SimulateAndDrawStep() {
-    clear_screen();
+    ClearForScene();
     const float step = static_cast<float>(Sim.StepCount);
     if (Sim.ReemitOn == "Yes" && Sim.ReemitStart < step && step < Sim.ReemitStart + 2500 &&
         Sim.StepCount % 2 == 0) {

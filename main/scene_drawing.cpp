@@ -16,30 +16,40 @@ namespace {
 // Grid subscript of the nucleus: NucleusI and NucleusJ are held as floats.
 int NucleusIndex(double index) { return checked_subscript(index, 0, kGridLast).value_or(0); }
 
+// Set by ClearForScene when the kept Earth disc is back on the screen; the
+// pass's disc drawing takes it and clears it.
+bool gKeptDiscPlaced = false;
+
 // The Earth as concentric circles 5 km apart, shading from light blue at the
 // centre to dark blue at the rim. The loop counter is the single-precision
 // `LoopK`, with its limit taken in the counter's precision. The disc is the
 // same picture on every pass until the window or the screen changes, so once
-// drawn it is put back from a cache; the loop still runs for its variables.
+// drawn it is kept and put back with the clear; the loop still runs for its variables.
 void DrawEarthDisc() {
-    const bool cached = PutCachedEarthDisc();
+    const bool kept = gKeptDiscPlaced;
+    gKeptDiscPlaced = false;
     const double radius = Sim.CentralRadius;
     const float last = static_cast<float>(radius);
     for (Sim.LoopK = 7; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + 5) {
         Sim.ShadeBlue = static_cast<float>(255 - 100 * Sim.LoopK / radius);
         Sim.ShadeRedGreen = static_cast<float>(165 - 160 * Sim.LoopK / radius);
-        if (!cached) {
+        if (!kept) {
             draw_circle(Sim.CentralX, Sim.CentralY, Sim.LoopK,
                         rgb_colour(Sim.ShadeRedGreen, Sim.ShadeRedGreen, Sim.ShadeBlue));
         }
     }
-    if (!cached) CacheEarthDisc();
+    if (!kept) CacheEarthDisc();
 }
 
+// The tilt figure is the same picture too while the view, the body and the
+// tilt stay: its kept pixels are put back at its turn.
 void DrawSkipScene() {
     DrawEarthDisc();
     if (Sim.WindowX2 > 380000) DrawMoon();
-    if (Sim.LatitudeLines == 1) DrawEarthTiltDiagram();
+    if (Sim.LatitudeLines == 1) {
+        DrawEarthTiltText();
+        DrawKeptEarthTiltFigure();
+    }
     DirectionLineAndBookkeeping(500, Sim.CentralX, Sim.CentralY, Sim.CentralRadius);
 }
 
@@ -63,6 +73,16 @@ void DrawJupiterScene() {
 }
 
 }  // namespace
+
+void ClearForScene() {
+    gKeptDiscPlaced = false;
+    if (IsCurrentFamily(ScenarioFamily::SwiftTuttle) || IsCurrentFamily(ScenarioFamily::Jupiter)) {
+        clear_screen();
+        return;
+    }
+    gKeptDiscPlaced = ClearWithKeptEarthDisc();
+    if (!gKeptDiscPlaced) clear_screen();
+}
 
 void DrawScene() {
     if (IsCurrentFamily(ScenarioFamily::SwiftTuttle)) {

@@ -1,6 +1,10 @@
 // The scene of one main-loop pass: the three scene families, the direction line and the nucleus bookkeeping.
 #pragma once
 
+// Clears the screen for the pass's scene; in the skip scenes the kept Earth
+// disc, when it still fits the view, comes back with the clear.
+void ClearForScene();
+
 // Draws the scene of the current scenario (skip, Swift-Tuttle or Jupiter
 // family) with its direction line, and updates the nucleus delay line,
 // `NucleusDist`, `ContactStep` and `ExitStep`.

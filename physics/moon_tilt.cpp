@@ -120,9 +120,16 @@ void DrawMoon() {
 }
 
 void DrawEarthTiltDiagram() {
+    DrawEarthTiltText();
+    DrawEarthTiltFigure();
+}
+
+void DrawEarthTiltText() {
     // The trailing blanks wipe what a longer earlier value left behind.
     print_text_at(100, 10, " Earth Tilt:" + single_to_string(Sim.EarthTilt) + std::string(8, ' '));
+}
 
+void DrawEarthTiltFigure() {
     const double radius = Sim.CentralRadius;
     const Point east = TiltPoint({90, radius});
     const Point west = TiltPoint({-90, radius});

@@ -29,4 +29,9 @@ void MovePlanetsJupiterView();
 void DrawPredictedPath();
 void DrawDebrisOrbits();
 void DrawMoon();
-void DrawEarthTiltDiagram();
+void DrawEarthTiltDiagram();  // the text, then the figure:
+void DrawEarthTiltText();
+// The figure reads the central body, the tilt and the view, nothing else, and
+// never the screen; it lies within this distance of the body's centre (km).
+void DrawEarthTiltFigure();
+constexpr double kEarthTiltFigureReach = 9100;

@@ -127,6 +127,9 @@ void set_window_coordinates(double x1, double y1, double x2, double y2);
 void set_window_coordinates_y_down(double x1, double y1, double x2, double y2);
 void clear_window_coordinates();  // identity: world units are screen pixels, y down
 void clear_screen();              // fills the view port with the background colour
+// clear_screen and then write_screen_rect(r, pixels) in one sweep over the
+// screen: for a kept layer that every frame starts from.
+void clear_screen_with(const PixelRect& r, const std::vector<Colour>& pixels);
 
 // ---------------------------------------------------------------------------
 // Drawing in world coordinates (clipped to the view port)

@@ -250,13 +250,46 @@ TEST(SceneDrawing, EarthDiscPutBackFromTheCacheEqualsTheDrawnOne) {
         EXPECT_EQ(Sim.LoopK, 6372);
         EXPECT_EQ(Sim.ShadeBlue, shadeBlue);
         EXPECT_EQ(Sim.ShadeRedGreen, shadeRedGreen);
-        clear_screen();
-        EXPECT_TRUE(PutCachedEarthDisc());
+        // The clear of a pass puts it back.
+        draw_line(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2, rgb_colour(255, 0, 0));
+        ClearForScene();
+        DrawScene();
+        EXPECT_EQ(ScreenPixels(), drawn);
+        EXPECT_TRUE(ClearWithKeptEarthDisc());
 
         // Another window needs another picture.
         Sim.WindowX1 += 1;
         set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-        EXPECT_FALSE(PutCachedEarthDisc());
+        EXPECT_FALSE(ClearWithKeptEarthDisc());
+    }));
+}
+
+TEST(SceneDrawing, KeptTiltFigureEqualsTheDrawnOneWithTheMoonAndTheTextAbout) {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
+        struct View {
+            float x1, y1, x2, y2, tilt;
+        };
+        // The usual view, one where the figure runs off the screen, and one wide
+        // enough for the Moon, where the text lies over the figure.
+        const View views[] = {{-3000, -10000, 35000, 11375, 17},
+                              {3000, 1000, 12000, 6000, -23.4f},
+                              {-600000, -220000, 500000, 400000, 40}};
+        for (const View& v : views) {
+            SCOPED_TRACE(v.x2);
+            Sim.WindowX1 = v.x1, Sim.WindowY1 = v.y1, Sim.WindowX2 = v.x2, Sim.WindowY2 = v.y2;
+            Sim.EarthTilt = v.tilt;
+            set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+            ForgetEarthDiscCache();
+            std::vector<Colour> drawn;
+            for (int pass = 0; pass < 4; ++pass) {  // drawn, drawn and learnt, then kept twice
+                ClearForScene();
+                DrawScene();
+                display_frame();
+                if (pass == 0) drawn = ScreenPixels();
+                EXPECT_EQ(ScreenPixels(), drawn) << pass;
+                EXPECT_TRUE(HasText(presented_texts(), 100, 10, " Earth Tilt:" + single_to_string(v.tilt) + "        "));
+            }
+        }
     }));
 }
 

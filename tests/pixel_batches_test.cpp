@@ -60,19 +60,28 @@ TEST(PixelBatches, CirclesOfAnyRadiusGiveThePixelsOfSingleCalls) {
 }
 
 TEST(PixelBatches, PointsGiveThePixelsOfSingleCalls) {
-    const std::vector<PlotPoint> points = Scatter();
-    std::vector<Colour> single, batched;
-    Headless([&] {
-        set_view_port(10, 5, 300, 190);
-        set_window_coordinates(0, 600, 1000, 0);  // a window turned upside down
-        for (const PlotPoint& p : points) set_pixel(p.x, p.y, p.colour);
-        single = ScreenPixels();
-        set_view_port(0, 0, 319, 199, rgb_colour(0, 0, 0));
-        set_view_port(10, 5, 300, 190);
-        set_pixels(points.data(), points.size());
-        batched = ScreenPixels();
-    });
-    EXPECT_EQ(batched, single);
+    std::vector<PlotPoint> points = Scatter();
+    // Far out, where the rounding takes its other road, and halfway cases.
+    for (double far : {4e15, -4e15, 1e300, -1e300}) points.push_back({far, 100, rgb_colour(9, 9, 9)});
+    for (double half = 0.5; half < 40; half += 1) points.push_back({half * 3.125, half * 1.5, rgb_colour(7, 7, 7)});
+    // A window turned upside down, one y down, and none (world units are pixels).
+    for (int window = 0; window < 3; ++window) {
+        SCOPED_TRACE(window);
+        std::vector<Colour> single, batched;
+        Headless([&] {
+            set_view_port(10, 5, 300, 190);
+            if (window == 0) set_window_coordinates(0, 600, 1000, 0);
+            if (window == 1) set_window_coordinates_y_down(0, 0, 1000, 600);
+            for (const PlotPoint& p : points) set_pixel(p.x, p.y, p.colour);
+            single = ScreenPixels();
+            set_view_port(0, 0, 319, 199, rgb_colour(0, 0, 0));
+            set_view_port(10, 5, 300, 190);
+            for (std::size_t count = 0; count <= 3; ++count) set_pixels(points.data(), count);  // short batches
+            set_pixels(points.data(), points.size());
+            batched = ScreenPixels();
+        });
+        EXPECT_EQ(batched, single);
+    }
 }
 
 TEST(ScreenRect, ACopyPutBackRestoresThePixelsAndBadRectanglesAreRefused) {
@@ -97,6 +106,56 @@ TEST(ScreenRect, ACopyPutBackRestoresThePixelsAndBadRectanglesAreRefused) {
         &errors);
     ASSERT_EQ(errors.size(), 2u);
     for (const std::string& e : errors) EXPECT_NE(e.find("Illegal function call"), std::string::npos) << e;
+}
+
+TEST(ScreenRect, ClearingWithACopyEqualsClearingThenPuttingTheCopyBack) {
+    // Copies inside the view port, across each of its edges, beyond it, and the whole screen.
+    const PixelRect copies[] = {{40, 30, 120, 90},  {0, 0, 60, 50},   {250, 150, 319, 199}, {5, 100, 200, 120},
+                                {100, 0, 110, 199}, {300, 2, 319, 8}, {0, 0, 319, 199}};
+    for (const PixelRect& r : copies) {
+        SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << "," << r.x2 << "," << r.y2);
+        std::vector<Colour> separate, together;
+        std::vector<DrawnText> textsSeparate, textsTogether;
+        Headless([&] {
+            std::vector<Colour> kept;
+            for (int n = 0; n < 6; ++n) draw_line(0, 30 * n, 319, 199 - 20 * n, rgb_colour(40 * n, 255, 0));
+            read_screen_rect(r, kept);
+            set_view_port(20, 10, 290, 180);
+            set_colour(rgb_colour(255, 255, 255), rgb_colour(0, 0, 90));
+            const auto scene = [&](bool together_) {
+                draw_line(-5000, -5000, 5000, 5000, rgb_colour(255, 0, 0));
+                print_text_at(30, 40, "inside");
+                print_text_at(2, 2, "outside");
+                if (together_) {
+                    clear_screen_with(r, kept);
+                } else {
+                    clear_screen();
+                    write_screen_rect(r, kept);
+                }
+                display_frame();
+            };
+            scene(false);
+            separate = ScreenPixels();
+            textsSeparate = presented_texts();
+            scene(true);
+            together = ScreenPixels();
+            textsTogether = presented_texts();
+        });
+        EXPECT_EQ(together, separate);
+        ASSERT_EQ(textsTogether.size(), textsSeparate.size());
+        for (std::size_t n = 0; n < textsSeparate.size(); ++n) EXPECT_EQ(textsTogether[n].text, textsSeparate[n].text);
+    }
+    // A copy that does not fit is refused after the clear.
+    std::vector<std::string> errors;
+    Headless(
+        [] {
+            draw_line(0, 0, 319, 199, rgb_colour(255, 0, 0));
+            std::vector<Colour> kept(10, rgb_colour(1, 2, 3));
+            clear_screen_with({0, 0, 10, 0}, kept);
+            EXPECT_EQ(ScreenPixels(), std::vector<Colour>(320 * 200, rgb_colour(0, 0, 0)));
+        },
+        &errors);
+    ASSERT_EQ(errors.size(), 1u);
 }
 
 }  // namespace

@@ -157,14 +157,22 @@ void clear_window_coordinates() {
     screen().has_window = false;
 }
 
-void clear_screen() {
-    check_end();
-    Image& image = screen();
-    fill_rect(image, image.view, image.background);
+namespace platform_core {
+
+void forget_view_port_texts(const Image& image) {
     if (same_rect(image.view, whole(image))) {
         text_log_clear();
     } else {
         text_log_forget_covered(image.view);
     }
+}
+
+}  // namespace platform_core
+
+void clear_screen() {
+    check_end();
+    Image& image = screen();
+    fill_rect(image, image.view, image.background);
+    forget_view_port_texts(image);
     note_drawing();
 }

@@ -61,4 +61,7 @@ void refuse_illegal_call(std::source_location where = std::source_location::curr
 // Drops the logged texts whose cells lie wholly inside `r`: an opaque fill has covered them.
 void text_log_forget_covered(const PixelRect& r);
 
+// Drops the logged texts that clearing the view port covers.
+void forget_view_port_texts(const Image& image);
+
 }  // namespace platform_core
