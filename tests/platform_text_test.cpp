@@ -83,6 +83,23 @@ TEST_F(Text, TextIsClippedToTheViewPort) {
     EXPECT_EQ(log(), (Entries{{{0, 0}, "AB"}}));
 }
 
+TEST_F(Text, ClippingMidCellKeepsThePixelsInsideTheViewPort) {
+    print_text_at(5, 3, "AB@W");
+    std::vector<Colour> whole;
+    for (int y = 3; y < 19; ++y) {
+        for (int x = 9; x <= 30; ++x) whole.push_back(screen_pixel(x, y));
+    }
+    set_view_port(0, 0, 1776, 999, kBlack);
+    set_view_port(9, 5, 30, 100);  // from the middle of the first cell to the middle of the fourth, below the top
+    print_text_at(5, 3, "AB@W");
+    std::size_t n = 0;
+    for (int y = 3; y < 19; ++y) {
+        for (int x = 9; x <= 30; ++x, ++n) EXPECT_EQ(screen_pixel(x, y), y < 5 ? kBlack : whole[n]) << x << "," << y;
+    }
+    EXPECT_EQ(screen_pixel(8, 10), kBlack);
+    EXPECT_EQ(screen_pixel(31, 10), kBlack);
+}
+
 TEST_F(Text, TextBeyondTheScreenIsNeitherDrawnNorLogged) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     print_text_at(1777, 10, "off");
