@@ -9,8 +9,8 @@
 //      given number of passes, timed from the first pass to the last frame;
 //   3. the integration pass alone on the same scene from the same set-up,
 //      timed call by call, with the particle steps it made counted.
-// Targets: a pass costs at most 2 x the frame floor, the integration pass
-// moves at least 3e7 particle steps per second, peak memory stays under 150 MB.
+// Targets: a pass costs at most 1.5 x the frame floor, the integration pass
+// moves at least 9e7 particle steps per second on one core, peak memory stays under 150 MB.
 //
 // Then the globe of "Saginaw 1", from the scenario's set-up to 300 frames
 // after the first contact, every frame timed as it is presented, against the
@@ -113,6 +113,7 @@ IntegrationSpeed IntegrationAlone(const char* scene, int passes) {
     HeadlessScript script;
     run_headless(script, [&] {
         SetUpScene(scene);
+        display_frame();  // ends the automatic display, whose snapshots would be timed too
         set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
         for (int n = 0; n < passes; ++n) {
             Sim.StepCount += 1;
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
         const double ratio = pass / floor;
         std::printf("%-40.40s %10.1f %14.3g %12.3f %10.2f%s\n", name.c_str(), 1 / pass, stepsPerSecond, floor * 1e3,
                     ratio, skipScene ? "" : "  (for comparison)");
-        if (skipScene) met = met && ratio <= 2 && stepsPerSecond >= 3e7;
+        if (skipScene) met = met && ratio <= 1.5 && stepsPerSecond >= 9e7;
     }
     const double floor = FrameFloor(passes);
     const GlobeBenchFigures globe = RunGlobeBench(300);
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
     const double peakMegabytes = usage.ru_maxrss / 1024.0;
     std::printf("\npeak RSS: %.1f MB\n", peakMegabytes);
     met = met && peakMegabytes < 150;
-    std::printf("targets of the skip scenes (pass <= 2 x floor, >= 3e7 steps/s, < 150 MB): %s\n",
+    std::printf("targets of the skip scenes (pass <= 1.5 x floor, >= 9e7 steps/s, < 150 MB): %s\n",
                 met ? "met" : "NOT met");
     return 0;
 }

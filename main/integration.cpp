@@ -9,16 +9,18 @@
 //   - the two velocity increments are read one by one after the physics,
 //     which has just stored them one by one, so each load can take its value
 //     straight from its store instead of stalling on a wide read;
-//   - in the skip scenes a vector kernel (main/skip_kernel.cpp) first takes
-//     every step that touches nothing but its own cell, in memory order. The
-//     pass then sweeps the moving cells in visiting order: it plots the
-//     kernel's cells, advances the generator by their two draws each, and
-//     runs the plain step for every other cell at its turn, so the generator,
-//     the nucleus, the Earth surface columns and the pixels see what the plain
-//     pass shows them. In a skip scene a step changes no other cell's state,
-//     so the moving cells are known when the pass starts. The nucleus's cell
-//     (which other steps read, before and after its own) and the last cell
-//     (whose step leaves its values in the shared state) always take the plain step.
+//   - in the skip and Swift-Tuttle scenes a vector kernel
+//     (main/particle_kernel.cpp) first takes every step that touches nothing
+//     but its own cell, in memory order. The pass then sweeps the moving cells
+//     in visiting order: it plots the kernel's cells, advances the generator
+//     by their two draws each, and runs the plain step for every other cell at
+//     its turn, so the generator, the nucleus, the Earth surface columns and
+//     the pixels see what the plain pass shows them. In these scenes a step
+//     changes no other cell's state, so the moving cells are known when the
+//     pass starts. The nucleus's cell (which other steps read, before and
+//     after its own; in the Swift-Tuttle scenes its whole row and column) and
+//     the last cell (whose step leaves its values in the shared state) always
+//     take the plain step.
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -27,7 +29,7 @@
 #include <cstdint>
 
 #include "main/procedures.h"
-#include "main/skip_kernel.h"
+#include "main/particle_kernel.h"
 #include "state/state.h"
 #include "physics/particle_pass.h"
 #include "physics/physics.h"
@@ -131,14 +133,29 @@ void PlainPass(PassSettings& pass) {
     }
 }
 
+// The Jupiter scenes shed debris into other cells in the middle of a pass,
+// so their moving cells are not known when it starts.
 bool FastPassApplies(const ParticlePass& physics) {
-    return gPath == IntegrationPath::Fastest && !physics.jupiter && !physics.swiftTuttle && physics.nucleusInGrid &&
-           SkipKernelAvailable();
+    if (gPath != IntegrationPath::Fastest || physics.jupiter || !ParticleKernelAvailable()) return false;
+    return physics.swiftTuttle || physics.nucleusInGrid;
+}
+
+// What the kernel's step reads in each family.
+KernelInputs Inputs(const ParticlePass& physics, double timeStep) {
+    if (physics.swiftTuttle) {
+        const double capture = physics.sunCaptures ? std::nextafter(35000000.0f, 0.0f) : 0.0;
+        return {0,         0,       physics.sunX,      physics.sunY,      capture,
+                physics.sun.gmOver1e9, physics.accelStep, timeStep, physics.planetCount,
+                physics.reachX,        physics.reachY,    physics.reachSquareBound};
+    }
+    return {physics.centreX,           physics.centreY,   physics.centreX, physics.centreY, physics.centreRadius,
+            physics.central.gmOver1e9, physics.accelStep, timeStep,        0,               nullptr,
+            nullptr,                   nullptr};
 }
 
 // The last moving cell in visiting order: the highest bit of the last line
 // (row or column, as `order` holds them) that has any.
-void MarkLastCellPlain(SkipKernelGrid& grid, const CellBits& order, bool rowsFirst) {
+void MarkLastCellPlain(KernelGrid& grid, const CellBits& order, bool rowsFirst) {
     for (int line = kGridCells; line >= 1; --line) {
         for (int w = kCellWords - 1; w >= 0; --w) {
             if (order[line][w] == 0) continue;
@@ -153,26 +170,32 @@ void MarkLastCellPlain(SkipKernelGrid& grid, const CellBits& order, bool rowsFir
     }
 }
 
-SkipKernelGrid gGrid;  // scratch space, filled afresh on every fast pass
+KernelGrid gGrid;  // scratch space, filled afresh on every fast pass
+constexpr int kMiddle = 150;  // the middle row and column of the grid, the nucleus's
 
-void FastSkipPass(const ParticlePass& physics, PassSettings& pass) {
-    SkipKernelGrid& grid = gGrid;
+void FastPass(const ParticlePass& physics, PassSettings& pass) {
+    KernelGrid& grid = gGrid;
     const bool rowsFirst = Sim.StepCount % 2 == 0;
     FindMovingCells(grid, !rowsFirst);
     for (auto& row : grid.plain) {
         for (uint64_t& word : row) word = 0;
     }
     const CellBits& order = rowsFirst ? grid.moving : grid.movingByColumn;
-    const int ni = physics.nucleusI;
-    const int nj = physics.nucleusJ;
-    if (ni >= 1 && ni <= kGridCells && nj >= 1 && nj <= kGridCells && HasCell(grid.moving, ni, nj)) {
-        AddCell(grid.plain, ni, nj);
+    if (physics.swiftTuttle) {
+        // The middle row and column: spared the capture and the planets, the nucleus's record.
+        for (int w = 0; w < kCellWords; ++w) grid.plain[kMiddle][w] = grid.moving[kMiddle][w];
+        for (int i = 1; i <= kGridCells; ++i) {
+            if (HasCell(grid.moving, i, kMiddle)) AddCell(grid.plain, i, kMiddle);
+        }
+    } else {
+        const int ni = physics.nucleusI;
+        const int nj = physics.nucleusJ;
+        if (ni >= 1 && ni <= kGridCells && nj >= 1 && nj <= kGridCells && HasCell(grid.moving, ni, nj)) {
+            AddCell(grid.plain, ni, nj);
+        }
     }
     MarkLastCellPlain(grid, order, rowsFirst);
-
-    const SkipKernelInputs in{physics.centreX,          physics.centreY,   physics.centreRadius,
-                              physics.central.gmOver1e9, physics.accelStep, pass.timeStep};
-    RunSkipKernel(in, grid);
+    RunParticleKernel(Inputs(physics, pass.timeStep), grid);
 
     uint64_t draws = 0;  // of the kernel's steps since the last plain one
     for (int line = 1; line <= kGridCells; ++line) {
@@ -207,7 +230,7 @@ void IntegrateParticles() {
     PassSettings pass{Sim.TimeStep, Sim.UniformColourName != "No", Sim.UniformColour, {}, 0};
     const ParticlePass& physics = CurrentParticlePass();
     if (FastPassApplies(physics)) {
-        FastSkipPass(physics, pass);
+        FastPass(physics, pass);
     } else {
         PlainPass(pass);
     }

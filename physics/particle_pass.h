@@ -39,8 +39,14 @@ struct ParticlePass {
     // The Swift-Tuttle scenes: the Sun captures particles after the first
     // steps, and the planets that can pull, in the order they act.
     bool sunCaptures = false;
+    static constexpr int kMostPlanets = 8;
     int planetCount = 0;
-    PassPlanet planets[6];
+    PassPlanet planets[kMostPlanets];
+    // The planets' points and reach bounds again, side by side, so that one
+    // step measures all of them at once; the places past planetCount never reach.
+    alignas(32) double reachX[kMostPlanets] = {};
+    alignas(32) double reachY[kMostPlanets] = {};
+    alignas(32) double reachSquareBound[kMostPlanets] = {};
 };
 
 // The Sun and planet settings of the pass, for the family already set in `pass`.

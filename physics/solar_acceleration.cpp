@@ -1,4 +1,9 @@
 // Particle physics of the Swift-Tuttle and Jupiter scenes: the Sun and planet pulls, captures and scene events.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -152,6 +157,32 @@ const OrbitPlanet kOrbitPlanets[] = {
 };
 static_assert(std::size(kOrbitPlanets) <= std::size(ParticlePass{}.planets));
 
+// Most particles lie far beyond every planet's reach: the 64-bit sum of
+// squares, within a few units of the extended one, tells so without it. The
+// bits of the planets that may reach come back in their order; with SSE2 two
+// planets are measured at once, with the same operations lane by lane.
+unsigned PlanetsInReach(const ParticlePass& pass, double x, double y) {
+    unsigned near = 0;
+#if defined(__SSE2__)
+    static_assert(ParticlePass::kMostPlanets % 2 == 0);
+    const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
+    for (int first = 0; first < pass.planetCount; first += 2) {
+        const __m128d dx = _mm_sub_pd(px, _mm_load_pd(pass.reachX + first));
+        const __m128d dy = _mm_sub_pd(py, _mm_load_pd(pass.reachY + first));
+        const __m128d square = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        const int beyond = _mm_movemask_pd(_mm_cmpgt_pd(square, _mm_load_pd(pass.reachSquareBound + first)));
+        near |= static_cast<unsigned>(~beyond & 3) << first;
+    }
+#else
+    for (int k = 0; k < pass.planetCount; ++k) {
+        const double dx = x - pass.reachX[k];
+        const double dy = y - pass.reachY[k];
+        near |= static_cast<unsigned>(!(dx * dx + dy * dy > pass.reachSquareBound[k])) << k;
+    }
+#endif
+    return near & ((1u << pass.planetCount) - 1);
+}
+
 void SwiftTuttleBranch(const ParticlePass& pass, float& ax, float& ay) {
     SimulationState& s = Sim;
     const int i = s.I;
@@ -178,13 +209,10 @@ void SwiftTuttleBranch(const ParticlePass& pass, float& ax, float& ay) {
     SetSunPull(pass, d, x, y, ax, ay);
     if (middleLine) return;
 
-    for (int k = 0; k < pass.planetCount; ++k) {
-        const PassPlanet& p = pass.planets[k];
-        // Most particles lie far beyond the planet's reach: the 64-bit sum of
-        // squares, within a few units of the extended one, tells so without it.
+    for (unsigned near = PlanetsInReach(pass, x, y); near != 0; near &= near - 1) {
+        const PassPlanet& p = pass.planets[std::countr_zero(near)];
         const double dx = x - p.x;
         const double dy = y - p.y;
-        if (dx * dx + dy * dy > p.reachSquareBound) continue;
         const double dist = ExtendedDistance(dx, dy);
         *p.dist = dist;
         if (!(dist < p.reach)) continue;
@@ -216,6 +244,9 @@ void FillSolarSystemPass(ParticlePass& pass) {
         planet.gravity = MakePassGravity(s.*p.gm);
         planet.reach = p.reach;
         planet.reachSquareBound = p.reach * p.reach * (1 + 0x1p-40);
+        pass.reachX[pass.planetCount - 1] = planet.x;
+        pass.reachY[pass.planetCount - 1] = planet.y;
+        pass.reachSquareBound[pass.planetCount - 1] = planet.reachSquareBound;
         planet.colourWithin = p.colourWithin;
         planet.colour = rgb_colour(p.red, p.green, p.blue);
         planet.stopWithin = 1.4 * (s.*p.radius);

@@ -1,4 +1,4 @@
-// The fast integration pass against the plain one it reproduces: whole runs of every skip scene, pass by pass, and cells at the kernel's edges.
+// The fast integration pass against the plain one it reproduces: whole runs of the skip and Swift-Tuttle scenes, pass by pass, and cells at the kernel's edges.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,14 +129,18 @@ TEST_P(FastPassRuns, EveryPassEqualsThePlainPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SkipScenes, FastPassRuns,
+    Scenes, FastPassRuns,
     ::testing::Values(SceneRun{"Overtaking", &kOvertaking, kSmallest, kPasses},
                       SceneRun{"FromAbove", &kFromAbove, kSmallest, kPasses},
                       SceneRun{"SwiftAbove", &kSwiftAbove, kSmallest, kPasses},
                       SceneRun{"Crossing", &kCrossing, kSmallest, kPasses},
                       SceneRun{"HeadOn", &kHeadOn, kSmallest, kPasses},
                       SceneRun{"KeysOnTheWay", &kFromAbove, Keys({"F8", "F12", "F9", "F11", "PgDn", "Left", "F7"}),
-                               kPasses * 4 / 5}),
+                               kPasses * 4 / 5},
+                      // The Swift-Tuttle scenes: the planets' pulls from step 100, gravity
+                      // switched off and on again, outgassing and the colour cycle.
+                      SceneRun{"ImpactAtStart", &kImpactAtStart, Keys({"F9", "F9", "`", "F6", "`"}), kPasses},
+                      SceneRun{"Orbit", &kOrbit, kSmallest, kPasses}),
     [](const ::testing::TestParamInfo<SceneRun>& param) { return std::string(param.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -145,13 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One pass with each path from the same state; the fingerprints and the
 // shared values the pass leaves must agree.
-void ExpectOnePassEqual(const std::function<void()>& place) {
+void ExpectOnePassEqual(const std::function<void()>& place, const std::string& scene = kOvertaking,
+                        int32_t step = 300) {
     auto before = std::make_unique<SimulationState>();
     uint64_t prints[2];
     uint32_t randoms[2];
     const IntegrationPath paths[2] = {IntegrationPath::Plain, IntegrationPath::Fastest};
-    WithScene(kOvertaking, [&] {
-        Sim.StepCount = 300;
+    WithScene(scene, [&] {
+        Sim.StepCount = step;
         place();
         *before = Sim;
         const uint32_t random = random_state();
@@ -245,6 +250,36 @@ TEST(FastPassCells, TheNucleusAsTheLastCellAndTheOnlyOne) {
             }
         }
     });
+}
+
+TEST(FastPassCells, SwiftTuttleCellsAtTheCaptureDistanceThePlanetsAndTheMiddleLine) {
+    for (const int32_t step : {3, 300}) {  // before the Sun captures, and after (with the Earth's pull on)
+        SCOPED_TRACE(step);
+        ExpectOnePassEqual(
+            [] {
+                int n = 0;
+                const auto next = [&n](double x, double y, double vx = 1000, double vy = -1000) {
+                    ++n;
+                    Put(1 + n % 300, 1 + (n * 7) % 300, x, y, vx, vy);
+                };
+                // About the capture distance (its float and the neighbours), and at the Sun.
+                const float capture = 35000000.0f;
+                for (float f : {capture, std::nextafter(capture, 0.0f), std::nextafter(capture, 1e9f)}) {
+                    next(f, 0);
+                    next(0, -static_cast<double>(f));
+                }
+                next(0, 0);
+                next(Sim.SunX + 1e-3, Sim.SunY);
+                // Within, at and beyond each planet's reach.
+                for (double planetX : {Sim.EarthPlanetX, Sim.MarsX, Sim.JupiterX, Sim.SaturnX}) {
+                    for (double off : {1e6, 8e6, 14.99e6, 15e6, 15.01e6, 50e6, 70e6, 70.1e6}) next(planetX + off, 0);
+                }
+                // On the middle row and column.
+                Put(150, 40, 2e8, 1e8, 5, 5);
+                Put(40, 150, -2e8, 1e8, 5, 5);
+            },
+            kImpactAtStart, step);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The vector kernel of the skip scenes' integration pass: the particle steps that touch nothing but their own cell.
+// The vector kernel of the integration pass in the skip and Swift-Tuttle scenes: the particle steps that touch nothing but their own cell.
 //
 // Why this gives the plain step's results bit for bit:
-//   - Outside the central body a skip-scene step reads its own cell and the
-//     values of the pass, and writes only its own velocity and position; the
-//     two draws it makes have no effect but to advance the generator, which
-//     the pass's sweep does in visiting order. So these steps can be taken in
-//     any order, four cells at a time.
+//   - Outside the central body (skip scenes), or beyond the Sun's capture
+//     distance and every planet's reach (Swift-Tuttle scenes), a step reads
+//     its own cell and the values of the pass, and writes only its own
+//     velocity and position; the two draws it makes have no effect but to
+//     advance the generator, which the pass's sweep does in visiting order.
+//     So these steps can be taken in any order, four cells at a time.
 //   - Every operation is the plain one, lane by lane, at the same precision:
 //     sums, products, quotients and square roots are correctly rounded in
 //     vectors as in scalars; the 64-bit to 32-bit conversions round to nearest
@@ -18,7 +19,7 @@
 //   - Lanes that hold no moving particle, or whose step is left to the plain
 //     step, are computed but not kept: their cells are written back with the
 //     bits they were read with, before anything else runs.
-#include "main/skip_kernel.h"
+#include "main/particle_kernel.h"
 
 #include <immintrin.h>
 
@@ -61,7 +62,7 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 
 // The common step of the four cells (i, j .. j + 3) whose lanes `pattern`
 // names; returns the lanes it stored.
-[[gnu::target("avx2")]] inline unsigned StepGroup(const SkipKernelInputs& in, SkipKernelGrid& grid, int i, int j,
+[[gnu::target("avx2")]] inline unsigned StepGroup(const KernelInputs& in, KernelGrid& grid, int i, int j,
                                                   unsigned pattern) {
     SimulationState& s = Sim;
     double* const px = &s.ParticleX[i][j];
@@ -72,18 +73,27 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     const __m256d y = _mm256_loadu_pd(py);
     const __m256d vx = _mm256_loadu_pd(pvx);
     const __m256d vy = _mm256_loadu_pd(pvy);
-    const __m256d centreX = _mm256_set1_pd(in.centreX);
-    const __m256d centreY = _mm256_set1_pd(in.centreY);
+    const __m256d pullX = _mm256_set1_pd(in.pullX);
+    const __m256d pullY = _mm256_set1_pd(in.pullY);
 
-    // DistanceAsFloat(x - centreX, y - centreY) on its fast form.
-    const __m256d dx = _mm256_sub_pd(x, centreX);
-    const __m256d dy = _mm256_sub_pd(y, centreY);
+    // DistanceAsFloat(x - distanceX, y - distanceY) on its fast form.
+    const __m256d dx = _mm256_sub_pd(x, _mm256_set1_pd(in.distanceX));
+    const __m256d dy = _mm256_sub_pd(y, _mm256_set1_pd(in.distanceY));
     const __m256d fast = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
     __m256i ok = RoundsLikeExtended(fast);
     const __m128 dF = _mm256_cvtpd_ps(fast);
     const __m256d d = Widen(dF);
-    // Outside the body (the 32-bit compare, exact in 64 bits).
-    ok = _mm256_and_si256(ok, _mm256_castpd_si256(_mm256_cmp_pd(d, _mm256_set1_pd(in.radius), _CMP_GT_OQ)));
+    // Outside the body or the capture distance (32-bit compares, exact in 64 bits).
+    ok = _mm256_and_si256(ok, _mm256_castpd_si256(_mm256_cmp_pd(d, _mm256_set1_pd(in.lowest), _CMP_GT_OQ)));
+    // Beyond every planet's reach, on the same sum of squares as the plain step.
+    for (int k = 0; k < in.planetCount; ++k) {
+        const __m256d fromPlanetX = _mm256_sub_pd(x, _mm256_set1_pd(in.planetX[k]));
+        const __m256d fromPlanetY = _mm256_sub_pd(y, _mm256_set1_pd(in.planetY[k]));
+        const __m256d square = _mm256_add_pd(_mm256_mul_pd(fromPlanetX, fromPlanetX),
+                                             _mm256_mul_pd(fromPlanetY, fromPlanetY));
+        const __m256d beyond = _mm256_cmp_pd(square, _mm256_set1_pd(in.planetReachSquare[k]), _CMP_GT_OQ);
+        ok = _mm256_and_si256(ok, _mm256_castpd_si256(beyond));
+    }
 
     // GravityAsFloat on its fast form, then the 32-bit quotient by d.
     const __m256d gravity = _mm256_div_pd(_mm256_set1_pd(in.gmOver1e9), _mm256_mul_pd(d, d));
@@ -91,8 +101,8 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     const __m256d perKm = Widen(_mm_div_ps(_mm256_cvtpd_ps(gravity), dF));
 
     const __m256d stepPerKm = _mm256_mul_pd(_mm256_set1_pd(in.accelStep), perKm);
-    const __m128 ax = _mm256_cvtpd_ps(_mm256_mul_pd(stepPerKm, _mm256_sub_pd(centreX, x)));
-    const __m128 ay = _mm256_cvtpd_ps(_mm256_mul_pd(stepPerKm, _mm256_sub_pd(centreY, y)));
+    const __m128 ax = _mm256_cvtpd_ps(_mm256_mul_pd(stepPerKm, _mm256_sub_pd(pullX, x)));
+    const __m128 ay = _mm256_cvtpd_ps(_mm256_mul_pd(stepPerKm, _mm256_sub_pd(pullY, y)));
 
     const __m256d timeStep = _mm256_set1_pd(in.timeStep);
     const __m256d newVx = _mm256_add_pd(vx, Widen(ax));
@@ -121,7 +131,7 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     return static_cast<unsigned>(_mm256_movemask_pd(store));
 }
 
-[[gnu::target("avx2")]] void RunSkipKernelAvx2(const SkipKernelInputs& in, SkipKernelGrid& grid) {
+[[gnu::target("avx2")]] void RunKernelAvx2(const KernelInputs& in, KernelGrid& grid) {
     for (int i = 1; i <= kGridCells; ++i) {
         for (int w = 0; w < kCellWords; ++w) {
             uint64_t todo = grid.moving[i][w] & ~grid.plain[i][w];
@@ -145,7 +155,7 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 
 // Sixteen cells at a time: most are empty, with states of exactly 0, which
 // one test of their bit patterns passes over.
-[[gnu::target("avx2")]] void FindMovingCellsAvx2(SkipKernelGrid& grid) {
+[[gnu::target("avx2")]] void FindMovingCellsAvx2(KernelGrid& grid) {
     constexpr int kBlock = 16;
     static_assert(kKernelColumns % kBlock == 0 && kKernelColumns <= kGridLast + 1);
     for (int i = 1; i <= kGridCells; ++i) {
@@ -171,9 +181,9 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 
 }  // namespace
 
-bool SkipKernelAvailable() { return __builtin_cpu_supports("avx2"); }
+bool ParticleKernelAvailable() { return __builtin_cpu_supports("avx2"); }
 
-void FindMovingCells(SkipKernelGrid& grid, bool byColumn) {
+void FindMovingCells(KernelGrid& grid, bool byColumn) {
     FindMovingCellsAvx2(grid);
     if (!byColumn) return;
     for (auto& column : grid.movingByColumn) {
@@ -188,4 +198,4 @@ void FindMovingCells(SkipKernelGrid& grid, bool byColumn) {
     }
 }
 
-void RunSkipKernel(const SkipKernelInputs& in, SkipKernelGrid& grid) { RunSkipKernelAvx2(in, grid); }
+void RunParticleKernel(const KernelInputs& in, KernelGrid& grid) { RunKernelAvx2(in, grid); }

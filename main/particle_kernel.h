@@ -1,4 +1,4 @@
-// The vector kernel of the skip scenes' integration pass: the particle steps that touch nothing but their own cell.
+// The vector kernel of the integration pass in the skip and Swift-Tuttle scenes: the particle steps that touch nothing but their own cell.
 #pragma once
 
 #include <cstdint>
@@ -30,30 +30,38 @@ struct PlottedCell {
 constexpr int kKernelColumns = 304;  // whole groups of four over columns 0 to 303
 
 // What the kernel learns and leaves for one pass.
-struct SkipKernelGrid {
+struct KernelGrid {
     CellBits moving;          // by row: the cells whose particles move on this pass
     CellBits movingByColumn;  // the same cells by column, when the pass visits them so
     CellBits plain;           // by row: moving cells left to the plain step at their turn
     PlottedCell plotted[kGridCells + 1][kKernelColumns];  // cells the kernel moved
 };
 
-// The values of the pass that the kernel's step reads.
-struct SkipKernelInputs {
-    double centreX, centreY;
-    float radius;       // the central body's, as the step compares it
-    double gmOver1e9;   // the central body's GM / 1e9
+// The values of the pass that the kernel's step reads. One body pulls: in the
+// skip scenes the central body, whose distance is measured from its own
+// centre; in the Swift-Tuttle scenes the Sun, whose distance is measured from
+// the world origin. Planets add pulls only where they reach.
+struct KernelInputs {
+    double distanceX, distanceY;  // the point the distance d is measured from
+    double pullX, pullY;          // the point the body pulls toward
+    double lowest;                // the common step needs d above this
+    double gmOver1e9;             // the body's GM / 1e9
     double accelStep, timeStep;
+    int planetCount;  // planets that may reach: the step is left to the plain one within their reach
+    const double* planetX;
+    const double* planetY;
+    const double* planetReachSquare;
 };
 
 // True when the processor runs the kernel.
-bool SkipKernelAvailable();
+bool ParticleKernelAvailable();
 
 // Fills `moving`, and `movingByColumn` when asked, from the particle states (1 to 3.5 moves).
-void FindMovingCells(SkipKernelGrid& grid, bool byColumn);
+void FindMovingCells(KernelGrid& grid, bool byColumn);
 
-// Takes the common step of every moving cell not already in `plain`: the pull
-// of the central body from outside it, the move and the plotted position,
-// stored as the plain step stores them. A cell whose step could go another way
-// (inside the body, near a float rounding boundary, far enough out for the far
-// cut) is left untouched and added to `plain`.
-void RunSkipKernel(const SkipKernelInputs& in, SkipKernelGrid& grid);
+// Takes the common step of every moving cell not already in `plain`: the
+// body's pull, the move and the plotted position, stored as the plain step
+// stores them. A cell whose step could go another way (inside the body or its
+// capture distance, within a planet's reach, near a float rounding boundary,
+// far enough out for the far cut) is left untouched and added to `plain`.
+void RunParticleKernel(const KernelInputs& in, KernelGrid& grid);
