@@ -197,14 +197,31 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
     MarkLastCellPlain(grid, order, rowsFirst);
     RunParticleKernel(Inputs(physics, pass.timeStep), grid);
 
+    // The plain cells in visiting order too, so that each line's words say which they are.
+    if (!rowsFirst) {
+        for (auto& column : grid.plainByColumn) {
+            for (uint64_t& word : column) word = 0;
+        }
+        for (int i = 1; i <= kGridCells; ++i) {
+            for (int w = 0; w < kCellWords; ++w) {
+                for (uint64_t bits = grid.plain[i][w]; bits != 0; bits &= bits - 1) {
+                    AddCell(grid.plainByColumn, w * 64 + std::countr_zero(bits), i);
+                }
+            }
+        }
+    }
+    const CellBits& plainOrder = rowsFirst ? grid.plain : grid.plainByColumn;
+
     uint64_t draws = 0;  // of the kernel's steps since the last plain one
     for (int line = 1; line <= kGridCells; ++line) {
         for (int w = 0; w < kCellWords; ++w) {
+            const uint64_t plainBits = plainOrder[line][w];
             for (uint64_t bits = order[line][w]; bits != 0; bits &= bits - 1) {
-                const int inner = w * 64 + std::countr_zero(bits);
+                const int bit = std::countr_zero(bits);
+                const int inner = w * 64 + bit;
                 const int i = rowsFirst ? line : inner;
                 const int j = rowsFirst ? inner : line;
-                if (HasCell(grid.plain, i, j)) {
+                if ((plainBits >> bit) & 1) {
                     skip_random(draws);
                     draws = 0;
                     MoveParticle(i, j, pass);

@@ -34,6 +34,7 @@ struct KernelGrid {
     CellBits moving;          // by row: the cells whose particles move on this pass
     CellBits movingByColumn;  // the same cells by column, when the pass visits them so
     CellBits plain;           // by row: moving cells left to the plain step at their turn
+    CellBits plainByColumn;   // the same cells by column, when the pass visits them so
     PlottedCell plotted[kGridCells + 1][kKernelColumns];  // cells the kernel moved
 };
 
