@@ -198,18 +198,7 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
     RunParticleKernel(Inputs(physics, pass.timeStep), grid);
 
     // The plain cells in visiting order too, so that each line's words say which they are.
-    if (!rowsFirst) {
-        for (auto& column : grid.plainByColumn) {
-            for (uint64_t& word : column) word = 0;
-        }
-        for (int i = 1; i <= kGridCells; ++i) {
-            for (int w = 0; w < kCellWords; ++w) {
-                for (uint64_t bits = grid.plain[i][w]; bits != 0; bits &= bits - 1) {
-                    AddCell(grid.plainByColumn, w * 64 + std::countr_zero(bits), i);
-                }
-            }
-        }
-    }
+    if (!rowsFirst) ByColumn(grid.plain, grid.plainByColumn);
     const CellBits& plainOrder = rowsFirst ? grid.plain : grid.plainByColumn;
 
     uint64_t draws = 0;  // of the kernel's steps since the last plain one

@@ -183,19 +183,22 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 
 bool ParticleKernelAvailable() { return __builtin_cpu_supports("avx2"); }
 
-void FindMovingCells(KernelGrid& grid, bool byColumn) {
-    FindMovingCellsAvx2(grid);
-    if (!byColumn) return;
-    for (auto& column : grid.movingByColumn) {
+void ByColumn(const CellBits& byRow, CellBits& byColumn) {
+    for (auto& column : byColumn) {
         for (uint64_t& word : column) word = 0;
     }
     for (int i = 1; i <= kGridCells; ++i) {
         for (int w = 0; w < kCellWords; ++w) {
-            for (uint64_t bits = grid.moving[i][w]; bits != 0; bits &= bits - 1) {
-                AddCell(grid.movingByColumn, w * 64 + std::countr_zero(bits), i);
+            for (uint64_t bits = byRow[i][w]; bits != 0; bits &= bits - 1) {
+                AddCell(byColumn, w * 64 + std::countr_zero(bits), i);
             }
         }
     }
+}
+
+void FindMovingCells(KernelGrid& grid, bool byColumn) {
+    FindMovingCellsAvx2(grid);
+    if (byColumn) ByColumn(grid.moving, grid.movingByColumn);
 }
 
 void RunParticleKernel(const KernelInputs& in, KernelGrid& grid) { RunKernelAvx2(in, grid); }

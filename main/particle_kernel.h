@@ -57,6 +57,9 @@ struct KernelInputs {
 // True when the processor runs the kernel.
 bool ParticleKernelAvailable();
 
+// The same cells by column.
+void ByColumn(const CellBits& byRow, CellBits& byColumn);
+
 // Fills `moving`, and `movingByColumn` when asked, from the particle states (1 to 3.5 moves).
 void FindMovingCells(KernelGrid& grid, bool byColumn);
 
