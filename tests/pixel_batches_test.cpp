@@ -134,12 +134,18 @@ TEST(ScreenRect, ClearingWithACopyEqualsClearingThenPuttingTheCopyBack) {
                 }
                 display_frame();
             };
+            // The presented frame holds every row the clear and the copy changed.
+            Frame frame;
             scene(false);
             separate = ScreenPixels();
             textsSeparate = presented_texts();
+            ASSERT_TRUE(take_newest_frame(frame));
+            EXPECT_EQ(frame.pixels, separate);
             scene(true);
             together = ScreenPixels();
             textsTogether = presented_texts();
+            ASSERT_TRUE(take_newest_frame(frame));
+            EXPECT_EQ(frame.pixels, together);
         });
         EXPECT_EQ(together, separate);
         ASSERT_EQ(textsTogether.size(), textsSeparate.size());

@@ -70,6 +70,7 @@ void clear_screen_with(const PixelRect& r, const std::vector<Colour>& pixels) {
     for (int y = r.y1; y <= r.y2; ++y) {
         const bool inView = y >= v.y1 && y <= v.y2;
         if (inView && v.x1 < r.x1) fill_rect(image, {v.x1, y, std::min(v.x2, r.x1 - 1), y}, background);
+        touch_row(image, y);
         const auto from = pixels.begin() + static_cast<ptrdiff_t>((y - r.y1) * width);
         std::copy(from, from + static_cast<ptrdiff_t>(width),
                   image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * image.width + r.x1));
