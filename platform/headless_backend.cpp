@@ -1,4 +1,4 @@
-// The headless backend: keys scripted by frame, a frame limit, error boxes answered by script, silent beeps.
+// The headless backend: keys and mouse events scripted by frame, a frame limit, error boxes answered by script, silent beeps.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -21,10 +21,17 @@ struct ScriptCursor {
     uint64_t idle_polls = 0;
 };
 
+void push_scripted(const HeadlessScript::Key& event) {
+    if (event.mouse)
+        push_mouse_event(event.mouse->x, event.mouse->y, event.mouse->left_down);
+    else
+        push_key(event.key);
+}
+
 // Queues the script's keys that are due once `frame` frames have been presented.
 void queue_keys_due(ScriptCursor& cursor, uint64_t frame) {
     while (cursor.next < cursor.keys.size() && cursor.keys[cursor.next].frame <= frame)
-        push_key(cursor.keys[cursor.next++].key);
+        push_scripted(cursor.keys[cursor.next++]);
 }
 
 std::shared_ptr<ScriptCursor> make_cursor(const HeadlessScript& script) {
@@ -61,7 +68,7 @@ PlatformHooks hooks_with_cursor(HeadlessScript& script, const std::shared_ptr<Sc
         if (++cursor->idle_polls < kIdlePollsBeforeNextKey) return;
         cursor->idle_polls = 0;
         if (cursor->next < cursor->keys.size())
-            push_key(cursor->keys[cursor->next++].key);
+            push_scripted(cursor->keys[cursor->next++]);
         else
             request_end();
     };
