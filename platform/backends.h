@@ -100,6 +100,12 @@ struct HeadlessScript {
     };
     std::vector<Key> keys;
     std::optional<uint64_t> end_after_frames;  // then end as a window close would
+    // A program that polls this many times in a row without presenting a frame
+    // is waiting for a key (a pause, a prompt, a dialog). Scripted keys come
+    // with frames, so none would ever come: the next scripted key is pressed at
+    // once, and when none is left the run ends as a window close would. A
+    // main-loop pass polls once per frame, far below this.
+    uint64_t idle_polls_before_next_key = 100000;
     std::function<bool(const std::string& title, const std::string& text)> answer;  // default: Yes
     std::vector<std::string> error_boxes;  // "title|text" of every box shown
     int desktop_width = 1920;

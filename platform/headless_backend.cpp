@@ -8,13 +8,6 @@
 
 namespace {
 
-// A program that polls this many times in a row without presenting a frame
-// is waiting for a key (a pause, a prompt, a dialog). Scripted keys come with
-// frames, so none would ever come: the next scripted key is pressed at once,
-// and when none is left the run ends as a window close would. A main-loop
-// pass polls once per frame, far below this.
-constexpr uint64_t kIdlePollsBeforeNextKey = 100000;
-
 struct ScriptCursor {
     std::vector<HeadlessScript::Key> keys;  // in frame order, stable
     size_t next = 0;
@@ -64,8 +57,8 @@ PlatformHooks hooks_with_cursor(HeadlessScript& script, const std::shared_ptr<Sc
     // The end prompt presents nothing while it waits and nobody is left to
     // press a key, so the run ends as if the window were closed.
     hooks.key_wait = [] { request_end(); };
-    hooks.key_queue_empty = [cursor] {
-        if (++cursor->idle_polls < kIdlePollsBeforeNextKey) return;
+    hooks.key_queue_empty = [&script, cursor] {
+        if (++cursor->idle_polls < script.idle_polls_before_next_key) return;
         cursor->idle_polls = 0;
         if (cursor->next < cursor->keys.size())
             push_scripted(cursor->keys[cursor->next++]);

@@ -87,7 +87,7 @@ TEST(HeadlessTool, BadArgumentsGiveUsageAndExitCode2) {
     const char* const cases[] = {"--bogus",        "--frames",        "--frames x",    "--frames -1",
                                  "--key 5",        "--key x:Esc",     "--key 5:Nope",  "--key 5:Ctrl+1",
                                  "--mouse 5",      "--mouse 5:10",    "--mouse x:1,2", "--mouse 5:1,2,up",
-                                 "--mouse 5:1,y",  "--screenshot",    "extra"};
+                                 "--mouse 5:1,y",  "--idle-polls 0", "--screenshot",  "extra"};
     for (const char* arguments : cases) {
         const RunResult run = RunTool(arguments, true);
         EXPECT_EQ(run.exitCode, 2) << arguments;
@@ -125,4 +125,10 @@ TEST(HeadlessTool, RunWaitingForAKeyTakesTheNextScriptedKeyOrEnds) {
     const RunResult resumed = RunTool("--key 2:F3 --key 10:Space --key 500:Space --frames 40 --dump");
     EXPECT_EQ(resumed.exitCode, 0);
     EXPECT_GT(std::stoi(Value(Lines(resumed.out), "StepCount")), 7);
+
+    // A lower poll count only makes the wait shorter.
+    const RunResult sooner =
+        RunTool("--key 2:F3 --key 10:Space --key 500:Space --frames 40 --idle-polls 1000 --dump");
+    EXPECT_EQ(sooner.exitCode, 0);
+    EXPECT_EQ(sooner.out, resumed.out);
 }

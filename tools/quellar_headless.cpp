@@ -16,8 +16,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quellar-headless [--key FRAME:KEY]... [--mouse FRAME:X,Y[,down]]... [--frames N] [--dump]\n"
-    "                        [--screenshot FILE]\n"
+    "usage: quellar-headless [--key FRAME:KEY]... [--mouse FRAME:X,Y[,down]]... [--frames N]\n"
+    "                        [--idle-polls N] [--dump] [--screenshot FILE]\n"
     "  --key FRAME:KEY    press KEY once FRAME frames have been presented (repeatable);\n"
     "                     KEY is Esc, Enter, Space, Backspace, F1..F12, Up, Down, Left, Right,\n"
     "                     Home, End, PgUp, PgDn, Ctrl+A..Ctrl+Z or one printable character\n"
@@ -26,6 +26,9 @@ constexpr const char* kUsage =
     "                     presented, with the left button held when ',down' follows\n"
     "                     (repeatable; keys and mouse events take their turns in the order given)\n"
     "  --frames N         after N presented frames, end the program as a window close would\n"
+    "  --idle-polls N     a program that polls N times for a key without presenting a frame\n"
+    "                     is waiting for one: the next scripted key or mouse event comes at\n"
+    "                     once, and with none left the run ends (default 100000)\n"
     "  --dump             at the end, print the state as 'name: value' lines and the texts\n"
     "                     of the last presented frame\n"
     "  --screenshot FILE  at the end, write the last presented frame as a 24-bit BMP file\n";
@@ -103,6 +106,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             const std::optional<uint64_t> frames = ParseCount(argv[++a]);
             if (!frames) return false;
             options.script.end_after_frames = *frames;
+        } else if (arg == "--idle-polls" && hasValue) {
+            const std::optional<uint64_t> polls = ParseCount(argv[++a]);
+            if (!polls || *polls == 0) return false;
+            options.script.idle_polls_before_next_key = *polls;
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++a];
             if (options.screenshot->empty()) return false;
