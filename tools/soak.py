@@ -9,7 +9,7 @@ usage:
                        [--first-seed S] [--jobs J] [--work DIR]
   tools/soak.py replay [--headless BIN] [--script-frames N] [--work DIR] SEED
   tools/soak.py script [--script-frames N] SEED      print a script's quellar-headless arguments
-  tools/soak.py check  [--headless BIN]              checks the script generator
+  tools/soak.py check  [--headless BIN]              checks the generator and the judging of runs
 
 A script is a list of scripted inputs made from its seed alone (Python's seeded
 generator, the same on every machine): scene keys, option keys, view-key bursts,
@@ -37,9 +37,10 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
 # A pause or the dialog waits without presenting frames; its next key comes
@@ -309,7 +310,6 @@ class ImageSweeper:
 
 
 def prepare_folder(folder):
-    shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "D:", "Halvoria"))
     shutil.copy(OUTLINE_FILE, folder)
 
@@ -362,8 +362,9 @@ def run_program(headless, name, args, folder, timeout, allowed_boxes, sweeper, k
 
 
 def timeout_for(frames):
-    # Generous: a sanitizer build draws about a hundred frames a second, and the machine is shared.
-    return 120 + 0.2 * frames
+    # Generous: a sanitizer build draws about a hundred frames a second, a frame that saves an image
+    # takes a few tenths, and the machine may be shared.
+    return 300 + 0.5 * frames
 
 
 # ---------------------------------------------------------------------------
@@ -382,14 +383,12 @@ def report_failure(outcome, replay, log_dir):
         f.write(outcome.stderr)
     print(f"soak: FAILED {outcome.name}: " + "; ".join(outcome.failures))
     print(f"  replay: {replay}")
-    print(f"  standard error: {log}")
+    print(f"  standard error: {log}", flush=True)
 
 
 def command_run(args):
     headless = os.path.abspath(args.headless)
-    work = os.path.abspath(args.work or os.path.join(os.path.dirname(headless), "soak"))
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = tempfile.mkdtemp(prefix="soak-", dir=os.path.abspath(args.work or os.path.dirname(headless)))
     log_dir = os.path.join(work, "failures")
     sweeper = ImageSweeper()
     start = time.monotonic()
@@ -415,12 +414,19 @@ def command_run(args):
 
     failed = 0
     outcomes = []
+    last_progress = start
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for job, outcome in zip(jobs, pool.map(one, jobs)):
+        futures = {pool.submit(one, job): job for job in jobs}
+        for future in as_completed(futures):
+            outcome = future.result()
             outcomes.append(outcome)
             if outcome.failures:
                 failed += 1
-                report_failure(outcome, job[4], log_dir)
+                report_failure(outcome, futures[future][4], log_dir)
+            if time.monotonic() - last_progress >= 60 and len(outcomes) < len(jobs):
+                last_progress = time.monotonic()
+                print(f"soak: {len(outcomes)} of {len(jobs)} runs done, {failed} failed, "
+                      f"{last_progress - start:.0f} s", flush=True)
     sweeper.stop()
     if failed == 0:
         shutil.rmtree(work, ignore_errors=True)
@@ -446,17 +452,18 @@ def command_run(args):
 def command_replay(args):
     headless = os.path.abspath(args.headless)
     script = make_script(args.seed, args.script_frames)
-    folder = os.path.abspath(args.work or os.path.join(os.path.dirname(headless), f"soak-replay-{args.seed}"))
+    folder = tempfile.mkdtemp(prefix=f"soak-replay-{args.seed}-",
+                              dir=os.path.abspath(args.work or os.path.dirname(headless)))
     print("quellar-headless arguments (run in a folder with D:/Halvoria/ and WorldOutlineData.dat):")
     print("  " + " ".join(shlex.quote(a) for a in [headless] + script.arguments()))
     sweeper = ImageSweeper()
     allowed = FILE_ERRORS if script.may_break_file_name else set()
-    outcome = run_program(headless, f"script-{args.seed}", script.arguments(), folder,
+    outcome = run_program(headless, f"script-{args.seed}", script.arguments(), os.path.join(folder, "run"),
                           timeout_for(script.frames), allowed, sweeper, keep_folder=True)
     sweeper.stop()
     sys.stdout.write(outcome.stderr)
     print(f"{script.key_count()} keys, {script.mouse_count()} mouse events, {outcome.images} images saved, "
-          f"{outcome.boxes} error boxes, {outcome.seconds:.1f} s; working folder kept: {folder}")
+          f"{outcome.boxes} error boxes, {outcome.seconds:.1f} s; working folder kept: {os.path.join(folder, 'run')}")
     if outcome.failures:
         print("FAILED: " + "; ".join(outcome.failures))
         return 1
@@ -469,10 +476,29 @@ def command_script(args):
     return 0
 
 
+def check_judging(headless):
+    """A run whose dialog breaks the file name ("//q/" typed) and then saves shows one
+    "Path not found" box: a failure unless file errors are expected."""
+    breaking = ["--key", "2:F3", "--key", "10:P", "--mouse", "11:580,660,down", "--key", "12:/", "--key", "13:q",
+                "--key", "14:/", "--mouse", "15:650,712,down", "--frames", "30"]
+    sweeper = ImageSweeper()
+    with tempfile.TemporaryDirectory() as scratch:
+        folder = os.path.join(scratch, "run")
+        strict = run_program(headless, "strict", breaking, folder, 120, set(), sweeper)
+        lenient = run_program(headless, "lenient", breaking, folder, 120, FILE_ERRORS, sweeper)
+    sweeper.stop()
+    problems = []
+    if strict.failures != ['unexpected error box #76 "Path not found"']:
+        problems.append(f"a path-not-found box was judged as {strict.failures}")
+    if lenient.failures or lenient.boxes != 1:
+        problems.append(f"an expected file-error box was judged as {lenient.failures} ({lenient.boxes} boxes)")
+    return problems
+
+
 def command_check(args):
     """The generator: the same seed gives the same script, every kind of input
     appears within a few seeds, Esc only closes a dialog or ends a script, and
-    quellar-headless accepts every argument written."""
+    quellar-headless accepts every argument written; and the judging of error boxes."""
     problems = []
     frames = 1500
     a, b = make_script(7, frames), make_script(7, frames)
@@ -509,14 +535,16 @@ def command_check(args):
         problems.append("mouse hovers and clicks were not both drawn")
 
     if args.headless:
-        result = subprocess.run([os.path.abspath(args.headless)] + make_script(3, frames).arguments() +
-                                ["--frames", "0"], capture_output=True, text=True, cwd="/")
+        headless = os.path.abspath(args.headless)
+        result = subprocess.run([headless] + make_script(3, frames).arguments() + ["--frames", "0"],
+                                capture_output=True, text=True, cwd="/")
         if result.returncode != 0:
             problems.append("quellar-headless refused a script's arguments: " + result.stderr.strip()[:300])
+        problems += check_judging(headless)
 
     for p in problems:
         print("check: " + p)
-    print(f"check: the key-script generator: {'FAILED' if problems else 'passed'}")
+    print(f"check: key scripts and the judging of runs: {'FAILED' if problems else 'passed'}")
     return 1 if problems else 0
 
 
@@ -532,19 +560,19 @@ def main():
     run.add_argument("--script-frames", type=int, default=1500)
     run.add_argument("--first-seed", type=int, default=1)
     run.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    run.add_argument("--work", help="scratch folder (default: soak/ beside the program)")
+    run.add_argument("--work", help="where the scratch folder soak-XXXX is made (default: beside the program)")
 
     replay = commands.add_parser("replay", help="run one key script again and show all it printed")
     replay.add_argument("--headless", default=DEFAULT_HEADLESS)
     replay.add_argument("--script-frames", type=int, default=1500)
-    replay.add_argument("--work", help="working folder (default: soak-replay-SEED/ beside the program)")
+    replay.add_argument("--work", help="where the kept folder soak-replay-SEED-XXXX is made (default: beside the program)")
     replay.add_argument("seed", type=int)
 
     script = commands.add_parser("script", help="print a key script's quellar-headless arguments")
     script.add_argument("--script-frames", type=int, default=1500)
     script.add_argument("seed", type=int)
 
-    check = commands.add_parser("check", help="check the key-script generator")
+    check = commands.add_parser("check", help="check the key-script generator and the judging of runs")
     check.add_argument("--headless")
 
     args = parser.parse_args()
