@@ -38,8 +38,8 @@ for bin in "${targets[@]}"; do
   rm -rf "$work"
   mkdir -p "$work/corpus"
   start=$SECONDS
-  (cd "$work" && "$bin" "${limit[@]}" -jobs="$jobs" -workers="$jobs" -timeout=10 -rss_limit_mb=2048 \
-     -artifact_prefix="$artifacts/$name-" corpus "$seeds" >/dev/null 2>&1) || true
+  (cd "$work" && "$bin" "${limit[@]}" -jobs="$jobs" -workers="$jobs" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2 \
+     -artifact_prefix="$artifacts/$name-" "$work/corpus" "$seeds" >/dev/null 2>&1) || true
   runs=0
   failed=()
   for log in "$work"/fuzz-*.log; do
