@@ -32,10 +32,7 @@ Fire FireOf(double altitude, double speed, float step, const char* showFires = "
     run.GlobeStep = step;
     run.Speed = -1;  // what an earlier particle left
     run.Dist = static_cast<float>(std::fabs(x));
-    Sim.WindowX1 = -100;
-    Sim.WindowY1 = -56.25;
-    Sim.WindowX2 = 100;
-    Sim.WindowY2 = 56.25;
+    SetWindow(-100, -56.25, 100, 56.25);
     Fire fire;
     const uint32_t before = random_state();
     const std::vector<Colour> screen = ScreenWith([&] { DrawFire(run, 1, 1); });

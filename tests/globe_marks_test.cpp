@@ -11,13 +11,6 @@ namespace {
 
 const Colour kOwn = 0xFF123456u;  // a particle's own colour
 
-void SetWindow(float x1, float y1, float x2, float y2) {
-    Sim.WindowX1 = x1;
-    Sim.WindowY1 = y1;
-    Sim.WindowX2 = x2;
-    Sim.WindowY2 = y2;
-}
-
 // A particle landed at P after being at Q two steps before.
 void PlaceLanded(int i, int j, double px, double py, double pz, double qx, double qy, double qz, double size,
                  Colour colour = kOwn) {

@@ -27,13 +27,16 @@ constexpr int kSaginaw1ContactFrame = 518;
 constexpr int kSaginaw2ContactFrame = 517;
 constexpr int kCarolinaContactFrame = 512;
 
-// The window the regional scenarios give the globe.
-inline void SetGlobeEntryWindow() {
-    Sim.WindowX1 = -14850;
-    Sim.WindowY1 = -8355;
-    Sim.WindowX2 = 14850;
-    Sim.WindowY2 = 8355;
+// The world window `WindowX1` .. `WindowY2`.
+inline void SetWindow(float x1, float y1, float x2, float y2) {
+    Sim.WindowX1 = x1;
+    Sim.WindowY1 = y1;
+    Sim.WindowX2 = x2;
+    Sim.WindowY2 = y2;
 }
+
+// The window the regional scenarios give the globe.
+inline void SetGlobeEntryWindow() { SetWindow(-14850, -8355, 14850, 8355); }
 
 // Clears the screen under the world window `WindowX1` .. `WindowY2`, lets
 // `draw` draw and returns the screen.
