@@ -98,32 +98,30 @@ void CraterModeIndicator() {
     if (mode == "No") Indicator(758, Off(), "Craters are OFF ");
 }
 
+// A switch that is on or off, written after its label.
+struct OnOffIndicator {
+    int x;
+    bool on;
+    const char *onText, *offText;
+    Colour offColour;
+};
+
 void BottomBar(const GlobeRun& run) {
     const float h = Sim.WindowY2 - Sim.WindowY1;
     set_colour(rgb_colour(55, 55, 55), BottomBarColour());
     Band(Sim.WindowY1, Sim.WindowY1 + 0.02 * h, BottomBarColour());
     print_text_at(10, kBottomTextY, kHelpLine);
     CraterModeIndicator();
-    if (run.AirDrag) {
-        Indicator(935, On(), "Atmospheric Drag is ON  ");
-    } else {
-        Indicator(935, Off(), "Atmospheric Drag is OFF ");
-    }
-    if (Sim.EarthRotation == "Yes") {
-        Indicator(1174, On(), "Earth rotation is ON  ");
-    } else {
-        Indicator(1174, Off(), "Earth rotation is OFF ");
-    }
-    if (Sim.ShowFires == "Yes") {
-        Indicator(1389, On(), "Display Fires is ON ");
-    } else {
-        Indicator(1389, Off(), "Display Fires is OFF");
-    }
-    // The comet-source display is a mode of its own, not a switch turned off.
-    if (Sim.DisplaySpeeds == "Yes") {
-        Indicator(1605, On(), "Display:Speeds       ");
-    } else {
-        Indicator(1605, rgb_colour(0, 0, 100), "Display:Comet Source ");
+    // The comet-source display is a mode of its own, not a switch turned off:
+    // dark blue rather than red.
+    const OnOffIndicator indicators[] = {
+        {935, run.AirDrag, "Atmospheric Drag is ON  ", "Atmospheric Drag is OFF ", Off()},
+        {1174, Sim.EarthRotation == "Yes", "Earth rotation is ON  ", "Earth rotation is OFF ", Off()},
+        {1389, Sim.ShowFires == "Yes", "Display Fires is ON ", "Display Fires is OFF", Off()},
+        {1605, Sim.DisplaySpeeds == "Yes", "Display:Speeds       ", "Display:Comet Source ", rgb_colour(0, 0, 100)},
+    };
+    for (const OnOffIndicator& s : indicators) {
+        Indicator(s.x, s.on ? On() : s.offColour, s.on ? s.onText : s.offText);
     }
 }
 
