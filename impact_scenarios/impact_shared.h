@@ -56,6 +56,7 @@ enum class FlightEventKind : uint8_t {
 
 struct FlightEvent {
     FlightEventKind Kind;
+    uint32_t Pass = 0;       // the pass of the flight, from 1
     bool RadiusSet = false;  // deeper contact: a new contact radius (depth at most 2R)
     float CometX = 0, CometY = 0, CometZ = 0;        // at the pass's start; a dot: after the move
     float FlightVX = 0, FlightVY = 0, FlightVZ = 0;  // before the pass's gravity
