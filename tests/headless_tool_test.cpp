@@ -15,9 +15,10 @@
 namespace {
 
 TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
-    // F3 at frame 2 leaves the start scenario; the hand-back presents frame 3
-    // on its way to the restart, and each later frame is one pass.
-    const RunResult run = RunTool("--key 2:F3 --frames 10 --dump");
+    // F3, typed at the start, leaves the start scenario after its first comet;
+    // the hand-back presents frame 1 on its way to the restart, and each later
+    // frame is one pass.
+    const RunResult run = RunTool("--key 0:F3 --frames 10 --dump");
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<std::string> lines = Lines(run.out);
     const char* const names[] = {"Scenario",        "StepCount",       "ScreenWidth",     "ScreenHeight",
@@ -37,7 +38,7 @@ TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
     }
 
     EXPECT_EQ(Value(lines, "Scenario"), "Overtaking Earth from behind at 10 km/s");
-    EXPECT_EQ(Value(lines, "StepCount"), "7");
+    EXPECT_EQ(Value(lines, "StepCount"), "9");
     EXPECT_EQ(Value(lines, "ScreenWidth"), "1777");
     EXPECT_EQ(Value(lines, "ScreenHeight"), "1000");
     // Far from the Earth: the whole disc of radius 50 still flies as one body.
@@ -116,19 +117,19 @@ TEST(HeadlessTool, ScriptedMouseEventsReachTheDialogInTurnWithKeys) {
 // frame limit nor a frame-scripted key could ever come: the script's next key
 // is pressed at once, and without one the run ends.
 TEST(HeadlessTool, RunWaitingForAKeyTakesTheNextScriptedKeyOrEnds) {
-    const RunResult paused = RunTool("--key 2:F3 --key 10:Space --frames 1000 --dump");
+    const RunResult paused = RunTool("--key 0:F3 --key 10:Space --frames 1000 --dump");
     EXPECT_EQ(paused.exitCode, 0);
-    EXPECT_EQ(Value(Lines(paused.out), "StepCount"), "7");
+    EXPECT_EQ(Value(Lines(paused.out), "StepCount"), "9");
 
     // Space then Space again: the second, due at a frame that never comes
     // while paused, resumes the scene, which then runs to the frame limit.
-    const RunResult resumed = RunTool("--key 2:F3 --key 10:Space --key 500:Space --frames 40 --dump");
+    const RunResult resumed = RunTool("--key 0:F3 --key 10:Space --key 500:Space --frames 40 --dump");
     EXPECT_EQ(resumed.exitCode, 0);
-    EXPECT_GT(std::stoi(Value(Lines(resumed.out), "StepCount")), 7);
+    EXPECT_GT(std::stoi(Value(Lines(resumed.out), "StepCount")), 9);
 
     // A lower poll count only makes the wait shorter.
     const RunResult sooner =
-        RunTool("--key 2:F3 --key 10:Space --key 500:Space --frames 40 --idle-polls 1000 --dump");
+        RunTool("--key 0:F3 --key 10:Space --key 500:Space --frames 40 --idle-polls 1000 --dump");
     EXPECT_EQ(sooner.exitCode, 0);
     EXPECT_EQ(sooner.out, resumed.out);
 }
