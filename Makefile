@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-fast test-asan test-tsan test-compilers bench clean
+.PHONY: all deps build run test test-fast test-asan test-tsan test-compilers test-soak soak build-asan build-fuzz bench clean
 
 all: build
 
@@ -29,15 +29,37 @@ run/WorldOutlineData.dat: data/WorldOutlineData.dat
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	$(MAKE) test-compilers test-asan test-tsan
+	$(MAKE) test-compilers test-asan test-tsan test-soak
 
 test-fast: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-test-asan: deps
+build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLAR_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
+
+test-asan: build-asan
 	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The fuzz targets of tests/fuzz, in a clang build with AddressSanitizer + UBSan and libFuzzer.
+build-fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-19 \
+	      -DQUELLAR_SANITIZE=address -DQUELLAR_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+# The soak (tools/soak.py, tools/fuzz.sh): every scenario for 6000 frames and 400 random
+# key scripts of 1000 frames under AddressSanitizer + UBSan, then each fuzz target for a
+# million inputs. Any failure is printed with the command that replays it.
+soak: build-asan build-fuzz
+	tools/soak.py run --headless build-asan/quellar-headless --jobs $(JOBS) \
+	  --scenario-frames 6000 --scripts 400 --script-frames 1000
+	tools/fuzz.sh build-fuzz runs 1000000 $(JOBS)
+
+# Its short version, part of make test.
+test-soak: build-asan build-fuzz
+	tools/soak.py run --headless build-asan/quellar-headless --jobs $(JOBS) \
+	  --scenario-frames 300 --scripts 24 --script-frames 300
+	tools/fuzz.sh build-fuzz seconds 5 $(JOBS)
 
 # A second compiler must compute exactly what the first does: every scenario's
 # dump and screenshot from a clang build are compared with the GCC build's.
@@ -55,4 +77,4 @@ bench: build
 	cd $(BUILD_DIR) && ./quellar-bench
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-clang
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-clang build-fuzz

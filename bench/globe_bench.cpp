@@ -1,11 +1,11 @@
 // The globe's benchmark run: "Saginaw 1" from its entry to the globe to a number of frames after the first contact, each frame timed as it is presented.
 //
 // The regional scenario's 2-D phase releases the comets' fragments as debris
-// into rows 1 to 150 of the grid and then calls the globe. While that phase is
-// not built, the run starts the globe itself from a prepared grid: every cell
-// of rows 1 to 150 flying, spread over a patch of sky above the contact point
-// with speeds of 1 to 12 km/s, the heaviest load the release can leave. Set
-// kRegionalPhaseBuilt to run the real phase instead.
+// into rows 1 to 150 of the grid and then calls the globe; the run times that
+// phase as part of the way to the first globe frame. With kRegionalPhaseBuilt
+// off, the run starts the globe itself from a prepared grid instead: every
+// cell of rows 1 to 150 flying, spread over a patch of sky above the contact
+// point with speeds of 1 to 12 km/s.
 #include "bench/globe_bench.h"
 
 #include <chrono>
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr bool kRegionalPhaseBuilt = false;
+constexpr bool kRegionalPhaseBuilt = true;
 
 using Clock = std::chrono::steady_clock;
 

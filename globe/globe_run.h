@@ -98,6 +98,11 @@ void DrawFire(GlobeRun& run, int i, int j);          // fires.cpp: inside the de
 // landing_marks.cpp: in the display pass, for every cell; the pass has set the
 // pending pixels before it reaches a landed particle.
 void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j);
+// One landing mark from its start (x1, y1) to its landing point (x2, y2), in
+// world coordinates of the view, for the particle in cell (i, j) (whole
+// numbers held in single precision). Sets `MarkColour`; a labelled mark sets
+// the text colours and presents a frame.
+void DrawImpactMark(float x1, float x2, float y1, float y2, float i, float j);
 void DrawCraters(GlobeRun& run);                     // craters.cpp: after the display pass
 void DrawGlobeStatusBars(const GlobeRun& run);       // status_bars.cpp: ends with the frame's display_frame
 

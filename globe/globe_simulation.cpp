@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "globe/globe.h"
 #include "globe/globe_run.h"
@@ -49,8 +50,11 @@ void NoteFrame(const GlobeRun& run) {
 
 // The display pass: each flying particle and then its landing mark, row by
 // row, with a key poll after every row. False when a poll caught an extended key:
-// the rest of the frame is skipped.
+// the rest of the frame is skipped. A key read at the frame's start is the
+// first row poll's catch, before it reads the queue: a key pressed after the
+// last poll of the frame before is not lost.
 bool RunDisplayPass(GlobeRun& run, std::string& key) {
+    std::string waiting = std::exchange(key, std::string());
     DisplayPass pass = StartDisplayPass();
     for (int i = 1; i <= kGlobeRowsLast; ++i) {
         for (int j = 1; j <= kGridCells; ++j) {
@@ -59,7 +63,7 @@ bool RunDisplayPass(GlobeRun& run, std::string& key) {
             DrawLandingMark(run, pass, i, j);
         }
         SetPendingPixels(pass);
-        key = read_key();
+        key = waiting.empty() ? read_key() : std::exchange(waiting, std::string());
         if (key.size() > 1) return false;
         if (!key.empty()) run.HeldKey = key;
     }

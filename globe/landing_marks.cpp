@@ -1,11 +1,130 @@
-// Landing marks: the debris that has come down, drawn in the display pass right after the flying-debris step of the same particle.
-#include "globe/globe_run.h"
+// Landing marks: each landed particle drawn where it came down, as a line back along its last two steps with a chain of craters and, close up, its speed, size and angle of arrival.
+#include <cmath>
+#include <string>
 
-// Runs for every cell of rows 1 to 150 while the impact has been reached.
-// Nothing is drawn yet.
+#include "globe/globe_run.h"
+#include "globe/views.h"
+#include "key_commands/key_commands.h"
+#include "platform/platform.h"
+#include "state/state.h"
+
+namespace {
+
+constexpr float kDotAboveWidth = 8000;    // km of window: wider, each mark also gets a dot
+constexpr float kLabelsBelowWidth = 500;  // km of window: narrower, labelled marks
+constexpr double kDotRadius = 6;          // km
+constexpr int kDegreeSign = 167;          // the degree mark of the built-in font
+
+// Where a world point of the current window falls on the screen, in pixels
+// from its top-left corner, whatever the screen's size. Points outside the
+// window fall outside the screen, where their texts are clipped.
+struct LabelPlace {
+    float x, y;
+};
+LabelPlace LabelPlaceOf(float u, float v) {
+    const ImageHandle screen = screen_image();
+    const float width = static_cast<float>(image_width(screen));
+    const float height = static_cast<float>(image_height(screen));
+    return {width * ((u - Sim.WindowX1) / (Sim.WindowX2 - Sim.WindowX1)),
+            height * ((Sim.WindowY2 - v) / (Sim.WindowY2 - Sim.WindowY1))};
+}
+
+// "12.3 km/s"; below 1 km/s to the thousandth, with its zero: "0.25 km/s".
+std::string SpeedLabel(float speed) {
+    const float tenths = floor_single(10 * speed) / 10;
+    if (tenths < 1) return "0" + trim_leading_spaces(single_to_string(floor_single(1000 * speed) / 1000)) + " km/s";
+    return trim_leading_spaces(single_to_string(tenths)) + " km/s";
+}
+
+// The angle above the horizon (degrees) of an arrival from Q, two steps
+// back, at the landing point X: 90 when the last two steps are too short to
+// tell, or point straight at the centre.
+float ArrivalAngle(double qx, double qy, double qz, double x, double y, double z) {
+    const double dx = x - qx, dy = y - qy, dz = z - qz;
+    const float numerator = static_cast<float>(qx * dx + qy * dy + qz * dz);
+    const float denominator =
+        static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz) * std::sqrt(x * x + y * y + z * z));
+    float q = 1;
+    if (std::fabs(denominator) > 1e-7) q = numerator / denominator;
+    if (std::fabs(q) > 1) q = 1;
+    const float degreesTimesPi = 180 * ArcCos(q);
+    return static_cast<float>(degreesTimesPi / Sim.Pi - 90);
+}
+
+// The three labels of a mark whose start point lies in a narrow window: the
+// speed at the start point, the size below it (the reference block only) and
+// the angle at the landing point, never less than 15 pixels below the speed.
+// They take the particle's own colour (pure blue lightened) on black, and the
+// screen is presented with them.
+void LabelMark(float x1, float x2, float y1, float y2, int i, int j, float r, bool craters) {
+    const double px = Sim.ParticleX[i][j], py = Sim.ParticleY[i][j], pz = Sim.ParticleZ[i][j];
+    const double qx = Sim.ParticlePrev2X[i][j], qy = Sim.ParticlePrev2Y[i][j], qz = Sim.ParticlePrev2Z[i][j];
+    if (craters) draw_circle(x1, y1, r, rgb_colour(255, 255, 255));
+    const double dx = px - qx, dy = py - qy, dz = pz - qz;
+    const float speed = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz) / 2);  // km/s over two 1-s steps
+    if (craters) draw_circle(x2, y2, 0.5f * r, rgb_colour(255, 255, 0));
+    const LabelPlace at = LabelPlaceOf(x1, y1);
+    const Colour own = Sim.ParticleColour[i][j];
+    set_colour(own == rgb_colour(0, 0, 255) ? rgb_colour(150, 150, 255) : own, rgb_colour(0, 0, 0));
+    print_text_at(at.x, at.y, SpeedLabel(speed));
+    if (i < 6 && j < 6) {
+        const double size = floor_double(10 * Sim.ParticleSize[i][j]) / 10;
+        print_text_at(at.x, at.y + 30, trim_leading_spaces(double_to_string(size)) + " m");
+    }
+    const float angle = ArrivalAngle(qx, qy, qz, px, py, pz);
+    LabelPlace angleAt = LabelPlaceOf(x2, y2);
+    if (angleAt.y < at.y + 15) angleAt.y = at.y + 15;
+    print_text_at(angleAt.x, angleAt.y, single_to_string(floor_single(10 * angle) / 10) + char_string(kDegreeSign));
+    display_frame();
+}
+
+}  // namespace
+
+// One mark from its start (x1, y1), towards where the particle was two steps
+// back, to its landing point (x2, y2), in world coordinates of the view;
+// (i, j) the particle's cell, whole numbers held in single precision.
+void DrawImpactMark(float x1, float x2, float y1, float y2, float i, float j) {
+    const int row = checked_subscript(i, 0, kGridLast).value_or(0);
+    const int column = checked_subscript(j, 0, kGridLast).value_or(0);
+    const float width = std::fabs(Sim.WindowX1 - Sim.WindowX2);
+    Sim.MarkColour = Sim.UniformColourName == "No" ? Sim.ParticleColour[row][column] : Sim.UniformColour;
+    const Colour colour = Sim.MarkColour;
+    if (width > kDotAboveWidth) draw_circle(x2, y2, kDotRadius, colour);
+    const float r = static_cast<float>(Sim.ParticleSize[row][column] / 250);
+    const float dx = x2 - x1, dy = y2 - y1;
+    draw_line(x1, y1, x2, y2, colour);
+    const std::string& mode = Sim.CraterMode;
+    const bool craters = mode == "Both" || mode == "Craters";
+    if (craters) {
+        draw_circle(x1, y1, 2 * r, colour);
+        draw_circle(x1 + 0.25f * dx, y1 + 0.25f * dy, 3 * r, colour);
+        draw_circle(x1 + 0.5f * dx, y1 + 0.5f * dy, 3.3f * r, colour);
+        draw_circle(x1 + 0.75f * dx, y1 + 0.75f * dy, 2.5f * r, colour);
+        draw_circle(x2, y2, 1.8f * r, colour);
+    }
+    const bool words = mode == "Both" || mode == "Words";
+    const bool startInWindow =
+        Sim.WindowX1 < x1 && x1 < Sim.WindowX2 && Sim.WindowY1 <= y1 && y1 <= Sim.WindowY2;
+    if (words && width < kLabelsBelowWidth && startInWindow) {
+        LabelMark(x1, x2, y1, y2, row, column, r, mode == "Both");
+    }
+}
+
+// For every cell of rows 1 to 150 in the display pass, after its flying-debris
+// step. A landed particle facing the viewer gets a mark that reaches back the
+// share ParticleSize / 250 of the way to where it was two steps before: the
+// whole way for the largest particles.
 void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j) {
-    (void)run;
-    (void)pass;
-    (void)i;
-    (void)j;
+    (void)pass;  // the pass has set its pending pixels before a landed particle
+    if (Sim.ParticleState[i][j] != 1) return;
+    const float share = static_cast<float>(Sim.ParticleSize[i][j] / 250);
+    const double px = Sim.ParticleX[i][j], py = Sim.ParticleY[i][j], pz = Sim.ParticleZ[i][j];
+    if (!LandingMarkShown(run.GlobeView, px, py, pz)) return;
+    const double tx = px + (Sim.ParticlePrev2X[i][j] - px) * share;
+    const double ty = py + (Sim.ParticlePrev2Y[i][j] - py) * share;
+    const double tz = pz + (Sim.ParticlePrev2Z[i][j] - pz) * share;
+    const ViewPoint start = ProjectToView(run.GlobeView, tx, ty, tz);
+    const ViewPoint landing = ProjectToView(run.GlobeView, px, py, pz);
+    DrawImpactMark(static_cast<float>(start.u), static_cast<float>(landing.u), static_cast<float>(start.v),
+                   static_cast<float>(landing.v), static_cast<float>(i), static_cast<float>(j));
 }

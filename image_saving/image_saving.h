@@ -42,3 +42,9 @@ void DrawCheckBox(double x, double y, const std::string& mark);
 // exists, "-2", "-3", ... follows the stamp, the first that is free: a second
 // save within the same minute keeps the first image.
 std::string StampedImageName(const std::string& stem, bool withSeconds);
+
+// Ctrl+P of the demonstration and the globe: the desktop rectangle of the
+// window, as the last presented frame shows it, saved under `stem` and the
+// stamp of StampedImageName. Only a file actually written is announced, with
+// a beep.
+void SaveStampedScreen(const std::string& stem, bool withSeconds);

@@ -1,4 +1,4 @@
-// Names of images saved under a time stamp: one reading of the clock, and a number added rather than a file replaced.
+// Images saved under a time stamp: one reading of the clock, and a number added rather than a file replaced.
 #include <string>
 
 #include "image_saving/image_saving.h"
@@ -15,4 +15,12 @@ std::string StampedImageName(const std::string& stem, bool withSeconds) {
         const std::string numbered = name + "-" + std::to_string(n);
         if (!file_exists(numbered + ".bmp")) return numbered;
     }
+}
+
+void SaveStampedScreen(const std::string& stem, bool withSeconds) {
+    const ImageHandle image = capture_desktop(5, 5, 1772, 995);
+    if (image == 0) return;
+    const bool saved = SaveImage(image, StampedImageName(stem, withSeconds));
+    free_image(image);
+    if (saved) beep();
 }

@@ -40,8 +40,9 @@ void StartFlight(const CometStart& start, CometFlight& f, FlightRecord& record) 
 }
 
 // An event at the comet's position and velocity of this pass.
-FlightEvent EventOf(FlightEventKind kind, const CometFlight& f) {
+FlightEvent EventOf(FlightEventKind kind, const CometFlight& f, const FlightRecord& record) {
     FlightEvent e{kind};
+    e.Pass = static_cast<uint32_t>(record.Passes);
     e.CometX = f.CometX;
     e.CometY = f.CometY;
     e.CometZ = f.CometZ;
@@ -58,7 +59,7 @@ void ContactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
     f.ContactFlag = 1;
     f.ContactDepth = static_cast<float>(r.R + r.Rc - f.CometDistance);
     if (!(f.ContactDepth > f.MaxDepth)) return;
-    FlightEvent e = EventOf(FlightEventKind::DeeperContact, f);
+    FlightEvent e = EventOf(FlightEventKind::DeeperContact, f, record);
     // The circle in which the comet's sphere cuts the surface, while the
     // comet is less than a diameter deep.
     if (f.ContactDepth <= 2 * r.R) {
@@ -71,7 +72,7 @@ void ContactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
 }
 
 void FullImpactPass(const FlightRules& r, CometFlight& f, FlightRecord& record) {
-    FlightEvent e = EventOf(FlightEventKind::FullImpact, f);
+    FlightEvent e = EventOf(FlightEventKind::FullImpact, f, record);
     const double vx = f.FlightVX, vy = f.FlightVY, vz = f.FlightVZ;
     e.ImpactSpeed = static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz));
     record.Events.push_back(e);
@@ -112,6 +113,7 @@ inline void FlightPass(const FlightRules& r, CometFlight& f, FlightRecord& recor
 
     if (r.PathMode != 0 && IsDotStep(r, f)) [[unlikely]] {
         FlightEvent e{FlightEventKind::PathDot};
+        e.Pass = static_cast<uint32_t>(record.Passes);
         e.CometX = f.CometX;
         e.CometY = f.CometY;
         e.CometZ = f.CometZ;

@@ -53,16 +53,6 @@ void NextCometRadius(CometLoop loop) {
     if (loop == CometLoop::Demonstration) display_frame();
 }
 
-// Ctrl+P in the demonstration: the screen as shown, under a time-stamped name.
-// Only a file actually written is announced with the beep.
-void SaveStampedImage() {
-    const ImageHandle image = capture_desktop(5, 5, 1772, 995);
-    if (image == 0) return;
-    const bool saved = SaveImage(image, StampedImageName(Sim.SaveFileName + "Impacts", false));
-    free_image(image);
-    if (saved) beep();
-}
-
 // The one-byte keys that act before the general handling; none for the
 // keys that go on to it.
 std::optional<AfterKey> OneByteKey(CometLoop loop, int code) {
@@ -91,7 +81,8 @@ std::optional<AfterKey> OneByteKey(CometLoop loop, int code) {
         NextUniformColour();
         return AfterKey::Restart;
     }
-    if (code == kCtrlP && loop == CometLoop::Demonstration) SaveStampedImage();
+    // Ctrl+P in the demonstration: the screen as shown, under a time-stamped name.
+    if (code == kCtrlP && loop == CometLoop::Demonstration) SaveStampedScreen(Sim.SaveFileName + "Impacts", false);
     return std::nullopt;
 }
 

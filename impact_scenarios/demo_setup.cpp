@@ -118,12 +118,7 @@ void DrawSamplePaths(DemoValues& v) {
 }  // namespace
 
 void SetUpDemoRun(DemoValues& v) {
-    Sim.CometRadius = Sim.CometRadiusChoice != 0 ? Sim.CometRadiusChoice : 30;
-    for (int b = 0; b <= kImpactBinsLast; ++b) {
-        Sim.ImpactCount[b] = 0;
-        Sim.ImpactPercent[b] = 0;
-    }
-    Sim.PendingKey = "";
+    StartImpactRun();
     v.CometsImpacting = 0;
     v.CometsCalculated = 0;
     v.CometsMissed = 0;

@@ -43,6 +43,15 @@ double ShareOf(double count, double total) {
     return 100 * count / total;
 }
 
+void StartImpactRun() {
+    Sim.CometRadius = Sim.CometRadiusChoice != 0 ? Sim.CometRadiusChoice : 30;
+    for (int b = 0; b <= kImpactBinsLast; ++b) {
+        Sim.ImpactCount[b] = 0;
+        Sim.ImpactPercent[b] = 0;
+    }
+    Sim.PendingKey = "";
+}
+
 void CountInBin(float bin, double calculated) {
     const int b = static_cast<int>(bin);
     Sim.ImpactCount[b] = Sim.ImpactCount[b] + 1;

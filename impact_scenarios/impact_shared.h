@@ -56,6 +56,7 @@ enum class FlightEventKind : uint8_t {
 
 struct FlightEvent {
     FlightEventKind Kind;
+    uint32_t Pass = 0;       // the pass of the flight, from 1
     bool RadiusSet = false;  // deeper contact: a new contact radius (depth at most 2R)
     float CometX = 0, CometY = 0, CometZ = 0;        // at the pass's start; a dot: after the move
     float FlightVX = 0, FlightVY = 0, FlightVZ = 0;  // before the pass's gravity
@@ -101,6 +102,10 @@ float ImpactAngleOf(float px, float py, float pz, float x, float y, float z);
 float AngleBinOf(float angle);
 // 100 * count / total, or 0 while the total is 0.
 double ShareOf(double count, double total);
+// The start of every run of the demonstration and the regional scenarios:
+// `CometRadius` the chosen radius (30 km when none), the statistics cleared,
+// no key pending.
+void StartImpactRun();
 // One more comet in `bin` of `ImpactCount`, and that bin's share of `calculated`.
 void CountInBin(float bin, double calculated);
 // The colour of a contact ring by its impact angle.

@@ -170,10 +170,7 @@ void ViewKey(int code, const std::string& scenario) {
     const float x2 = static_cast<float>(n.x2), y2 = static_cast<float>(n.y2);
     // Zoomed in to nothing or out to infinity, every later frame would divide
     // by a zero or infinite extent: such a step is not taken.
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
-        !IsUsableExtent(x2 - x1) || !IsUsableExtent(y2 - y1)) {
-        return;
-    }
+    if (!IsUsableViewWindow(x1, y1, x2, y2)) return;
     Sim.WindowX1 = x1;
     Sim.WindowY1 = y1;
     Sim.WindowX2 = x2;
@@ -181,6 +178,11 @@ void ViewKey(int code, const std::string& scenario) {
 }
 
 }  // namespace
+
+bool IsUsableViewWindow(float x1, float y1, float x2, float y2) {
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+           IsUsableExtent(x2 - x1) && IsUsableExtent(y2 - y1);
+}
 
 void HandleKey(float& keyCode, std::string& scenario, std::string& keyString) {
     const int code = keyCode == std::floor(keyCode) && std::fabs(keyCode) < 1000 ? static_cast<int>(keyCode) : -1;

@@ -35,6 +35,12 @@ void HandleKey(float& keyCode, std::string& scenario, std::string& keyString);
 // green, in `UniformColourName` and `UniformColour`.
 void NextUniformColour();
 
+// Whether a view key may leave the world window (x1, y1)-(x2, y2): every
+// later frame maps it onto the screen, so one zoomed in to under a kilometre
+// or out to beyond 1e12 km, or with an edge that is not finite, is refused
+// and the window before kept.
+bool IsUsableViewWindow(float x1, float y1, float x2, float y2);
+
 // Inverse sine and cosine in single precision.
 float ArcSin(float& x);
 float ArcCos(float& x);

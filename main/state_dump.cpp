@@ -210,6 +210,34 @@ void DemonstrationLines(std::ostream& out) {
     Line(out, "DemoImpactPercent", shares);
 }
 
+// The crater table's count, and what the last regional run did before the
+// globe: each comet's passes of first contact and full impact, the fragments
+// each debris release freed, the random generator's state when the fifth
+// comet's flight had ended, and the crater records it wrote.
+void RegionalLines(std::ostream& out) {
+    Line(out, "CraterCount", std::to_string(Sim.CraterCount));
+    const RegionalRecord& record = Sim.LastRegionalRun;
+    if (!record.Ran) return;
+    std::string contact, impact, released;
+    for (int n = 0; n < kRegionalComets; ++n) {
+        contact += (n > 0 ? " " : "") + std::to_string(record.FirstContactPass[n]);
+        impact += (n > 0 ? " " : "") + std::to_string(record.ImpactPass[n]);
+    }
+    for (size_t call = 0; call < record.ReleasedCells.size(); ++call) {
+        released += (call > 0 ? " " : "") + std::to_string(record.ReleasedCells[call]);
+    }
+    Line(out, "RegionalFirstContactPass", contact);
+    Line(out, "RegionalImpactPass", impact);
+    Line(out, "RegionalReleasedCells", released);
+    Line(out, "RegionalRandomState", std::to_string(record.RandomStateAfterFlights));
+    const int last = Sim.CraterCount < kCraterRecordsLast ? Sim.CraterCount : kCraterRecordsLast;
+    for (int r = 1; r <= last; ++r) {
+        const int n = record.CraterComet[r];
+        out << "Crater: " << r << ' ' << n << ' ' << Exact(Sim.CraterX[r][n]) << ' ' << Exact(Sim.CraterY[r][n]) << ' '
+            << Exact(Sim.CraterZ[r][n]) << ' ' << Exact(Sim.CraterRadius[r][n]) << '\n';
+    }
+}
+
 }  // namespace
 
 void DumpState(std::ostream& out) {
@@ -238,6 +266,7 @@ void DumpState(std::ostream& out) {
     SolarSystemLines(out);
     GlobeLines(out);
     DemonstrationLines(out);
+    RegionalLines(out);
 
     for (const DrawnText& t : presented_texts()) {
         out << "text: " << t.x << ' ' << t.y << ' ' << Quoted(t.text) << '\n';

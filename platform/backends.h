@@ -82,15 +82,30 @@ double seconds_presenting();  // spent inside display_frame since the last reset
 // The two backends
 // ---------------------------------------------------------------------------
 
-// Headless: keys scripted by frame, frames counted, error boxes answered by a
-// callback (Yes by default, each one recorded), beeps counted, no sound.
+// Headless: keys and mouse events scripted by frame, frames counted, error
+// boxes answered by a callback (Yes by default, each one recorded), beeps
+// counted, no sound.
 struct HeadlessScript {
+    struct Mouse {
+        double x = 0, y = 0;  // in screen pixels
+        bool left_down = false;
+    };
+    // A key, or a mouse event in its place: both take their turn in the same
+    // order, so a dialog that waits without presenting frames gets them in
+    // the order scripted.
     struct Key {
         uint64_t frame;  // press when this many frames have been presented
         std::string key;
+        std::optional<Mouse> mouse = std::nullopt;  // when set, this event instead of `key`
     };
     std::vector<Key> keys;
     std::optional<uint64_t> end_after_frames;  // then end as a window close would
+    // A program that polls this many times in a row without presenting a frame
+    // is waiting for a key (a pause, a prompt, a dialog). Scripted keys come
+    // with frames, so none would ever come: the next scripted key is pressed at
+    // once, and when none is left the run ends as a window close would. A
+    // main-loop pass polls once per frame, far below this.
+    uint64_t idle_polls_before_next_key = 100000;
     std::function<bool(const std::string& title, const std::string& text)> answer;  // default: Yes
     std::vector<std::string> error_boxes;  // "title|text" of every box shown
     int desktop_width = 1920;

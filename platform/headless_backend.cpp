@@ -1,4 +1,4 @@
-// The headless backend: keys scripted by frame, a frame limit, error boxes answered by script, silent beeps.
+// The headless backend: keys and mouse events scripted by frame, a frame limit, error boxes answered by script, silent beeps.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -8,23 +8,23 @@
 
 namespace {
 
-// A program that polls this many times in a row without presenting a frame
-// is waiting for a key (a pause, a prompt, a dialog). Scripted keys come with
-// frames, so none would ever come: the next scripted key is pressed at once,
-// and when none is left the run ends as a window close would. A main-loop
-// pass polls once per frame, far below this.
-constexpr uint64_t kIdlePollsBeforeNextKey = 100000;
-
 struct ScriptCursor {
     std::vector<HeadlessScript::Key> keys;  // in frame order, stable
     size_t next = 0;
     uint64_t idle_polls = 0;
 };
 
+void push_scripted(const HeadlessScript::Key& event) {
+    if (event.mouse)
+        push_mouse_event(event.mouse->x, event.mouse->y, event.mouse->left_down);
+    else
+        push_key(event.key);
+}
+
 // Queues the script's keys that are due once `frame` frames have been presented.
 void queue_keys_due(ScriptCursor& cursor, uint64_t frame) {
     while (cursor.next < cursor.keys.size() && cursor.keys[cursor.next].frame <= frame)
-        push_key(cursor.keys[cursor.next++].key);
+        push_scripted(cursor.keys[cursor.next++]);
 }
 
 std::shared_ptr<ScriptCursor> make_cursor(const HeadlessScript& script) {
@@ -57,11 +57,11 @@ PlatformHooks hooks_with_cursor(HeadlessScript& script, const std::shared_ptr<Sc
     // The end prompt presents nothing while it waits and nobody is left to
     // press a key, so the run ends as if the window were closed.
     hooks.key_wait = [] { request_end(); };
-    hooks.key_queue_empty = [cursor] {
-        if (++cursor->idle_polls < kIdlePollsBeforeNextKey) return;
+    hooks.key_queue_empty = [&script, cursor] {
+        if (++cursor->idle_polls < script.idle_polls_before_next_key) return;
         cursor->idle_polls = 0;
         if (cursor->next < cursor->keys.size())
-            push_key(cursor->keys[cursor->next++].key);
+            push_scripted(cursor->keys[cursor->next++]);
         else
             request_end();
     };

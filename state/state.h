@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "state/globe_record.h"
@@ -29,6 +30,29 @@ struct DemonstrationTally {
     float CaptureBand, GridStepY, GridStepZ;
     float CometsCalculated, CometsImpacting, CometsMissed, CometsSkipped;
     double FlightSteps;  // passes flown by the grid's comets
+};
+
+// What the last run of a regional scenario did before the globe, written as
+// it flies so that it can be read afterwards (the headless dump, tests, the
+// benchmark); nothing reads it back to decide anything. A call starts it
+// afresh, and so does each run within the call (a key may restart the run),
+// except the count of runs.
+constexpr int kRegionalComets = 5;
+struct RegionalRecord {
+    bool Ran;        // a regional scenario has started a run in this program run
+    int32_t Runs;    // runs started in the last call: 1, and one more per restart
+    float MaxSteps;  // the step limit of the last run
+    // The pass (from 1) of each comet's first contact and of its full impact; 0 when none.
+    uint32_t FirstContactPass[kRegionalComets];
+    uint32_t ImpactPass[kRegionalComets];
+    // Per call of the debris release, in call order: the parked cells it
+    // released, and the random generator's state when it returned.
+    std::vector<int32_t> ReleasedCells;
+    std::vector<uint32_t> RandomStateAfterRelease;
+    // The random generator's state when the fifth comet's flight had ended.
+    uint32_t RandomStateAfterFlights;
+    // The comet whose column holds crater record r.
+    int8_t CraterComet[kCraterRecordsLast + 1];
 };
 
 struct SimulationState {
@@ -136,6 +160,7 @@ struct SimulationState {
     int16_t CraterCount;
     double WorldX[kWorldPointsLast + 1], WorldY[kWorldPointsLast + 1], WorldZ[kWorldPointsLast + 1];
     GlobeRecord LastGlobeRun;
+    RegionalRecord LastRegionalRun;
     double ImpactCount[kImpactBinsLast + 1], ImpactPercent[kImpactBinsLast + 1];
     DemonstrationTally DemoTally;
 

@@ -15,10 +15,7 @@ const Colour kOwn = 0xFF123456u;  // a particle's own colour
 // and returns the screen.
 std::vector<Colour> ScreenAfter(const std::function<void()>& draw) {
     SetGlobeEntryWindow();
-    set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-    clear_screen();
-    draw();
-    return ScreenPixels();
+    return ScreenWith(draw);
 }
 
 // The display step of particle (1, 1) in `view`, its pending pixel set.

@@ -196,21 +196,18 @@ TEST(GlobeKeys, EscEndsTheProgramFromInsideTheGlobe) {
     EXPECT_EQ(TextAt(0, 432), "Press any key to continue");  // the last text row of the 800 x 450 screen
 }
 
-TEST(GlobeKeys, AfterTheImpactOnlyTheRowPollsKeysCount) {
-    // After the impact the first row poll overwrites the key read at the
-    // frame's start, so keys pressed between two frames come in threes here:
-    // the first is lost, the next two are caught by the first two row polls.
-    // Of two one-byte keys the later one is handled.
-    GlobeOutcome run = RunGlobe(kSaginaw1, kAfterImpact + 10, {},
-                                {{kAfterImpact, "x"}, {kAfterImpact, "Ctrl+B"}, {kAfterImpact, "Ctrl+A"}});
+TEST(GlobeKeys, AfterTheImpactAKeyPressedBetweenFramesIsNotLost) {
+    // The key read at the frame's start is the first row poll's catch; the
+    // later polls read the queue. Of several one-byte keys the last is handled.
+    GlobeOutcome run = RunGlobe(kSaginaw1, kAfterImpact + 10, {}, {{kAfterImpact, "Ctrl+A"}});
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(run.key, "\x01");
     EXPECT_EQ(run.framesPresented, kAfterImpact + 1);
     run = RunGlobe(kSaginaw1, kAfterImpact + 10, {},
-                   {{kAfterImpact, "x"}, {kAfterImpact, "Ctrl+A"}, {kAfterImpact, "Ctrl+B"}});
-    EXPECT_FALSE(run.returned);
-    // A key read at the frame's start alone is lost.
-    run = RunGlobe(kSaginaw1, kAfterImpact + 10, {}, {{kAfterImpact, "Ctrl+A"}});
+                   {{kAfterImpact, "x"}, {kAfterImpact, "Ctrl+B"}, {kAfterImpact, "Ctrl+A"}});
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(run.key, "\x01");
+    run = RunGlobe(kSaginaw1, kAfterImpact + 10, {}, {{kAfterImpact, "Ctrl+A"}, {kAfterImpact, "Ctrl+B"}});
     EXPECT_FALSE(run.returned);
 }
 

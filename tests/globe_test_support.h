@@ -27,12 +27,24 @@ constexpr int kSaginaw1ContactFrame = 518;
 constexpr int kSaginaw2ContactFrame = 517;
 constexpr int kCarolinaContactFrame = 512;
 
+// The world window `WindowX1` .. `WindowY2`.
+inline void SetWindow(float x1, float y1, float x2, float y2) {
+    Sim.WindowX1 = x1;
+    Sim.WindowY1 = y1;
+    Sim.WindowX2 = x2;
+    Sim.WindowY2 = y2;
+}
+
 // The window the regional scenarios give the globe.
-inline void SetGlobeEntryWindow() {
-    Sim.WindowX1 = -14850;
-    Sim.WindowY1 = -8355;
-    Sim.WindowX2 = 14850;
-    Sim.WindowY2 = 8355;
+inline void SetGlobeEntryWindow() { SetWindow(-14850, -8355, 14850, 8355); }
+
+// Clears the screen under the world window `WindowX1` .. `WindowY2`, lets
+// `draw` draw and returns the screen.
+inline std::vector<Colour> ScreenWith(const std::function<void()>& draw) {
+    set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+    clear_screen();
+    draw();
+    return ScreenPixels();
 }
 
 // One flying particle (state 1.2) at a position, with a velocity, a size (m) and a colour.
@@ -63,9 +75,11 @@ struct GlobeOutcome {
 // ends when the globe returns, or after `frames` globe frames. Keys are
 // (frame, key name) pairs: pressed once that many globe frames have been
 // presented. A missing outline file presents a frame of its own first, which
-// is not counted.
+// is not counted. The globe runs on the smallest screen, or with `fullScreen`
+// on the program's own 1777 x 1000, where every text of the bars shows.
 inline GlobeOutcome RunGlobe(const std::string& scenario, uint64_t frames, const std::function<void()>& prepare = {},
-                             const std::vector<std::pair<uint64_t, std::string>>& keys = {}) {
+                             const std::vector<std::pair<uint64_t, std::string>>& keys = {},
+                             bool fullScreen = false) {
     GlobeOutcome outcome;
     const uint64_t messageFrames = std::filesystem::is_regular_file("WorldOutlineData.dat") ? 0 : 1;
     for (const auto& [frame, name] : keys) {
@@ -77,7 +91,7 @@ inline GlobeOutcome RunGlobe(const std::string& scenario, uint64_t frames, const
         StartUp();
         // The smallest screen the size keys give: the globe's results do not
         // depend on it, and its frames cost a fifth of the full screen's.
-        set_screen(new_image(800, 450));
+        if (!fullScreen) set_screen(new_image(800, 450));
         Sim.Scenario = scenario;
         RestartPoint();
         SetGlobeEntryWindow();

@@ -15,9 +15,10 @@
 namespace {
 
 TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
-    // F3 at frame 2 leaves the start scenario; the hand-back presents frame 3
-    // on its way to the restart, and each later frame is one pass.
-    const RunResult run = RunTool("--key 2:F3 --frames 10 --dump");
+    // F3, typed at the start, leaves the start scenario after its first comet;
+    // the hand-back presents frame 1 on its way to the restart, and each later
+    // frame is one pass.
+    const RunResult run = RunTool("--key 0:F3 --frames 10 --dump");
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<std::string> lines = Lines(run.out);
     const char* const names[] = {"Scenario",        "StepCount",       "ScreenWidth",     "ScreenHeight",
@@ -37,7 +38,7 @@ TEST(HeadlessTool, DumpOfASkipSceneAfterSomePasses) {
     }
 
     EXPECT_EQ(Value(lines, "Scenario"), "Overtaking Earth from behind at 10 km/s");
-    EXPECT_EQ(Value(lines, "StepCount"), "7");
+    EXPECT_EQ(Value(lines, "StepCount"), "9");
     EXPECT_EQ(Value(lines, "ScreenWidth"), "1777");
     EXPECT_EQ(Value(lines, "ScreenHeight"), "1000");
     // Far from the Earth: the whole disc of radius 50 still flies as one body.
@@ -86,12 +87,28 @@ TEST(HeadlessTool, ScreenshotIsA24BitBmpOfTheFrame) {
 TEST(HeadlessTool, BadArgumentsGiveUsageAndExitCode2) {
     const char* const cases[] = {"--bogus",        "--frames",        "--frames x",    "--frames -1",
                                  "--key 5",        "--key x:Esc",     "--key 5:Nope",  "--key 5:Ctrl+1",
-                                 "--screenshot",   "extra"};
+                                 "--mouse 5",      "--mouse 5:10",    "--mouse x:1,2", "--mouse 5:1,2,up",
+                                 "--mouse 5:1,y",  "--idle-polls 0", "--screenshot",  "extra"};
     for (const char* arguments : cases) {
         const RunResult run = RunTool(arguments, true);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_EQ(run.out.rfind("usage: quellar-headless", 0), 0u) << arguments;
     }
+}
+
+// Mouse events take their turns with the keys: in the image-saving dialog a
+// click on the 1000-step box sets the interval, a click on the file name
+// makes it the item that typing edits, then Down and Esc close the dialog
+// without a save.
+TEST(HeadlessTool, ScriptedMouseEventsReachTheDialogInTurnWithKeys) {
+    const RunResult run = RunTool(
+        "--key 2:F3 --key 10:P --mouse 11:673,600 --mouse 12:673,600,down --mouse 13:500,660,down "
+        "--key 14:x --key 15:Down --key 16:Esc --frames 40 --dump");
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_EQ(Value(lines, "SaveInterval"), "1000");
+    EXPECT_EQ(Value(lines, "SaveCount"), "0");
+    EXPECT_EQ(Value(lines, "SaveFileName"), "\"D:/Halvoria/x\"");
 }
 
 }  // namespace
@@ -100,13 +117,19 @@ TEST(HeadlessTool, BadArgumentsGiveUsageAndExitCode2) {
 // frame limit nor a frame-scripted key could ever come: the script's next key
 // is pressed at once, and without one the run ends.
 TEST(HeadlessTool, RunWaitingForAKeyTakesTheNextScriptedKeyOrEnds) {
-    const RunResult paused = RunTool("--key 2:F3 --key 10:Space --frames 1000 --dump");
+    const RunResult paused = RunTool("--key 0:F3 --key 10:Space --frames 1000 --dump");
     EXPECT_EQ(paused.exitCode, 0);
-    EXPECT_EQ(Value(Lines(paused.out), "StepCount"), "7");
+    EXPECT_EQ(Value(Lines(paused.out), "StepCount"), "9");
 
     // Space then Space again: the second, due at a frame that never comes
     // while paused, resumes the scene, which then runs to the frame limit.
-    const RunResult resumed = RunTool("--key 2:F3 --key 10:Space --key 500:Space --frames 40 --dump");
+    const RunResult resumed = RunTool("--key 0:F3 --key 10:Space --key 500:Space --frames 40 --dump");
     EXPECT_EQ(resumed.exitCode, 0);
-    EXPECT_GT(std::stoi(Value(Lines(resumed.out), "StepCount")), 7);
+    EXPECT_GT(std::stoi(Value(Lines(resumed.out), "StepCount")), 9);
+
+    // A lower poll count only makes the wait shorter.
+    const RunResult sooner =
+        RunTool("--key 0:F3 --key 10:Space --key 500:Space --frames 40 --idle-polls 1000 --dump");
+    EXPECT_EQ(sooner.exitCode, 0);
+    EXPECT_EQ(sooner.out, resumed.out);
 }

@@ -270,6 +270,20 @@ TEST_F(Raster, HugeLinesAreCutToTheViewPortAndKeepTheirCourse) {
     EXPECT_EQ(lit_count(), 1777u + 999u);
 }
 
+// Ends some 1e36 pixels out (a far outline point, in single precision, on a
+// zoomed-out globe): the cut's own rounding is then some 1e20 pixels, too far
+// for an exact course. Such a line may be left out, but no end may be
+// converted to a whole number it cannot fit, and nothing lands off its course.
+TEST_F(Raster, LinesTooFarOutForAnExactCutAreNeverConvertedOutOfRange) {
+    draw_line(-1e36, 10, 1e36, 10, kRed);
+    draw_line(-1.7e308, 20, 1.7e308, 20, kRed);  // the ends' difference is no number
+    draw_line(-3e38, -3e38, 3e38, 3e38, kBlue);
+    for (const Pixel& p : lit()) {
+        const bool onCourse = p.second == 10 || p.second == 20 || p.first == p.second;
+        EXPECT_TRUE(onCourse) << p.first << ", " << p.second;
+    }
+}
+
 TEST_F(Raster, ZoomedInWindowMapsFarPointsOffTheScreen) {
     // Deep zoom: a world unit spans about a hundred million pixels.
     set_window_coordinates(0, 0, 1e-5, 1e-5);

@@ -584,47 +584,4 @@ TEST(FirstKey, KeyQueuedAtProgramStartIsDispatched) {
     EXPECT_EQ(Sim.Scenario, kHeadOn);
 }
 
-// ---------------------------------------------------------------------------
-// Interim entry points of the demonstration and the regional scenarios
-// ---------------------------------------------------------------------------
-
-TEST(ScenarioPlaceholders, ShowTheNameAndHandBackScenarioKeys) {
-    HeadlessScript script;
-    script.end_after_frames = 3;
-    run_headless(script, MainProgram);
-    const std::vector<DrawnText> texts = presented_texts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front().text, kSaginaw1);
-    EXPECT_EQ(texts.front().x, 20);
-    EXPECT_EQ(texts.front().y, 20);
-    EXPECT_EQ(Sim.WindowX1, -14850.0f);
-    EXPECT_EQ(Sim.CometRadius, 30);
-
-    struct Case {
-        std::vector<std::string> keys;
-        std::string scenario;
-    };
-    const Case cases[] = {
-        {{"Ctrl+A"}, kDemo},                 // the regional scenario leaves the choice to the key map
-        {{"Ctrl+A", "Ctrl+Q"}, kImpactAtStart},  // the demonstration chooses itself
-        {{"Ctrl+S", "Ctrl+F"}, kSaginaw2},
-        {{"Ctrl+A", "F4"}, kCrossing},
-    };
-    for (const Case& c : cases) {
-        HeadlessScript run;
-        for (size_t k = 0; k < c.keys.size(); ++k) run.keys.push_back({2 + 3 * k, *key_from_name(c.keys[k])});
-        run.end_after_frames = 2 + 3 * c.keys.size() + 3;
-        run_headless(run, MainProgram);
-        EXPECT_EQ(Sim.Scenario, c.scenario) << c.keys.back();
-    }
-}
-
-TEST(ScenarioPlaceholders, EscapeEndsTheProgram) {
-    HeadlessScript script;
-    script.keys = {{2, *key_from_name("Esc")}};
-    script.end_after_frames = 50;
-    run_headless(script, MainProgram);
-    EXPECT_LT(frames_presented(), 50u);
-}
-
 }  // namespace

@@ -12,9 +12,11 @@ second=$2
 work=${3:-$(mktemp -d)}
 mkdir -p "$work"
 
-# name|frames|keys (each key typed once the given number of frames has been presented)
+# name|frames|keys (each key typed once the given number of frames has been presented). The
+# regional runs present no frame before their globe, whose bodies touch the Earth in frame 512 to
+# 518; 620 frames fly the released debris for about a hundred steps.
 runs=(
-  "start-saginaw1|300|"
+  "start-saginaw1|620|"
   "overtaking|400|0:F3"
   "from-above|400|0:F2"
   "swift-above|400|0:F1"
@@ -28,9 +30,9 @@ runs=(
   "jupiter-10|400|0:Ctrl+Y"
   "demonstration|1850|0:Ctrl+A"
   "demonstration-keys|400|0:Ctrl+A 3:F7 5:F7 7:8 9:F6 11:Home 13:0"
-  "carolina-bays|300|0:Ctrl+S"
-  "saginaw1|300|0:Ctrl+D"
-  "saginaw2|300|0:Ctrl+F"
+  "carolina-bays|620|0:Ctrl+S"
+  "saginaw1|620|0:Ctrl+D"
+  "saginaw2|620|0:Ctrl+F"
   "keys-and-views|400|0:F3 50:Left 60:PgDn 80:Home 90:F7 100:F6 120:F10 150:End"
   "pause-and-hand-backs|300|0:F3 20:Space 20:Right 20:F2 60:Ctrl+Q 70:Space 70:F8 70:Space 120:Ctrl+A 130:F1 200:Ctrl+S 210:Ctrl+E"
 )

@@ -16,11 +16,19 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quellar-headless [--key FRAME:KEY]... [--frames N] [--dump] [--screenshot FILE]\n"
+    "usage: quellar-headless [--key FRAME:KEY]... [--mouse FRAME:X,Y[,down]]... [--frames N]\n"
+    "                        [--idle-polls N] [--dump] [--screenshot FILE]\n"
     "  --key FRAME:KEY    press KEY once FRAME frames have been presented (repeatable);\n"
     "                     KEY is Esc, Enter, Space, Backspace, F1..F12, Up, Down, Left, Right,\n"
     "                     Home, End, PgUp, PgDn, Ctrl+A..Ctrl+Z or one printable character\n"
+    "  --mouse FRAME:X,Y[,down]\n"
+    "                     move the mouse to screen pixel (X, Y) once FRAME frames have been\n"
+    "                     presented, with the left button held when ',down' follows\n"
+    "                     (repeatable; keys and mouse events take their turns in the order given)\n"
     "  --frames N         after N presented frames, end the program as a window close would\n"
+    "  --idle-polls N     a program that polls N times for a key without presenting a frame\n"
+    "                     is waiting for one: the next scripted key or mouse event comes at\n"
+    "                     once, and with none left the run ends (default 100000)\n"
     "  --dump             at the end, print the state as 'name: value' lines and the texts\n"
     "                     of the last presented frame\n"
     "  --screenshot FILE  at the end, write the last presented frame as a 24-bit BMP file\n";
@@ -52,6 +60,38 @@ bool ParseKey(std::string_view text, HeadlessScript& script) {
     return true;
 }
 
+// An optionally negative whole number of screen pixels.
+std::optional<double> ParseCoordinate(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::optional<uint64_t> magnitude = ParseCount(negative ? text.substr(1) : text);
+    if (!magnitude || *magnitude > 1000000) return std::nullopt;
+    const double value = static_cast<double>(*magnitude);
+    return negative ? -value : value;
+}
+
+// FRAME:X,Y or FRAME:X,Y,down.
+bool ParseMouse(std::string_view text, HeadlessScript& script) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::optional<uint64_t> frame = ParseCount(text.substr(0, colon));
+    std::string_view rest = text.substr(colon + 1);
+    HeadlessScript::Mouse mouse;
+    constexpr std::string_view kDown = ",down";
+    if (rest.size() > kDown.size() && rest.substr(rest.size() - kDown.size()) == kDown) {
+        mouse.left_down = true;
+        rest.remove_suffix(kDown.size());
+    }
+    const size_t comma = rest.find(',');
+    if (!frame || comma == std::string_view::npos) return false;
+    const std::optional<double> x = ParseCoordinate(rest.substr(0, comma));
+    const std::optional<double> y = ParseCoordinate(rest.substr(comma + 1));
+    if (!x || !y) return false;
+    mouse.x = *x;
+    mouse.y = *y;
+    script.keys.push_back({*frame, "", mouse});
+    return true;
+}
+
 bool ParseArguments(int argc, char** argv, Options& options) {
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
@@ -60,10 +100,16 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.dump = true;
         } else if (arg == "--key" && hasValue) {
             if (!ParseKey(argv[++a], options.script)) return false;
+        } else if (arg == "--mouse" && hasValue) {
+            if (!ParseMouse(argv[++a], options.script)) return false;
         } else if (arg == "--frames" && hasValue) {
             const std::optional<uint64_t> frames = ParseCount(argv[++a]);
             if (!frames) return false;
             options.script.end_after_frames = *frames;
+        } else if (arg == "--idle-polls" && hasValue) {
+            const std::optional<uint64_t> polls = ParseCount(argv[++a]);
+            if (!polls || *polls == 0) return false;
+            options.script.idle_polls_before_next_key = *polls;
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++a];
             if (options.screenshot->empty()) return false;

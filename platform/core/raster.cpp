@@ -13,6 +13,9 @@ namespace {
 // line reaching beyond it (a far zoom) is first cut down to the view port.
 constexpr double kExactLimit = 1 << 30;
 
+// False for NaN too.
+bool within_exact_limit(double v) { return std::fabs(v) <= kExactLimit; }
+
 int64_t round_half_up_div(int64_t num, int64_t den) {
     // den > 0; floor((2 num + den) / (2 den))
     const int64_t a = 2 * num + den;
@@ -62,6 +65,11 @@ void plot_line(Image& image, double x1, double y1, double x2, double y2, Colour 
         const double ox = x1, oy = y1;
         const bool x_major = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
         if (!clip_segment(x1, y1, x2, y2, v.x1 - 1.0, v.y1 - 1.0, v.x2 + 1.0, v.y2 + 1.0)) return;
+        // From some 1e25 pixels out the cut's own rounding can leave an end
+        // far off the rectangle, and past a double's range nowhere at all: such
+        // a line has lost its course and is left out, never converted.
+        if (!within_exact_limit(x1) || !within_exact_limit(y1) || !within_exact_limit(x2) || !within_exact_limit(y2))
+            return;
         x1 = std::nearbyint(x1);
         y1 = std::nearbyint(y1);
         x2 = std::nearbyint(x2);

@@ -56,6 +56,9 @@ start_display() {
     xvfb_pid=$!
     wait_for 20 test -s "$dir/display" || fail "the virtual X server did not start"
     export DISPLAY=":$(head -n 1 "$dir/display")"
+    # The number is written once the server listens; on a busy machine its
+    # first connections can still be refused for a moment.
+    wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "the virtual X server $DISPLAY takes no connections"
 }
 
 program_running() { kill -0 "$program_pid" 2>/dev/null; }
