@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,12 +131,27 @@ bool RestingPictureFits(const std::optional<ViewKey>& view) {
            Sim.CentralRadius == gResting.centreRadius;
 }
 
+// A velocity is at rest when it compares equal to 0: its bits, the sign
+// dropped, are all 0 (a NaN compares unequal and has bits left). The bits of
+// a column's layers are gathered without a branch per layer, since this runs
+// over every column on every pass while the particles lie still. The drawing
+// of the pass has pushed the columns out of the caches; the columns a little
+// ahead are asked for while these are read.
 bool AllEjectaAtRest() {
+    constexpr int kAhead = 16;
     for (int k = 1; k <= kEjectaColumns; ++k) {
         const double* vx = Sim.EarthPartVX[k];
-        for (int l = 1; l <= kEjectaLayers; ++l) {
-            if (vx[l] != 0) return false;
+        if (k + kAhead <= kEjectaColumns) {
+            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][1]);
+            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][kEjectaLayers]);
         }
+        uint64_t moving = 0;
+        for (int l = 1; l <= kEjectaLayers; ++l) {
+            uint64_t bits;
+            std::memcpy(&bits, &vx[l], sizeof bits);
+            moving |= bits << 1;
+        }
+        if (moving != 0) return false;
     }
     return true;
 }
