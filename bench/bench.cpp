@@ -78,9 +78,13 @@ double FrameFloor(int passes) {
 double FullPass(const char* scene, int passes) {
     Clock::time_point start;
     HeadlessScript script;
-    script.end_after_frames = static_cast<uint64_t>(passes);
+    // One frame more: the first, presented before the clock starts, ends the
+    // automatic display, which the program has long left by the time a scene
+    // is chosen with a key; its snapshots would be timed too.
+    script.end_after_frames = static_cast<uint64_t>(passes) + 1;
     run_headless(script, [&] {
         SetUpScene(scene);
+        display_frame();
         start = Clock::now();
         for (;;) {
             MainLoop();

@@ -96,6 +96,7 @@ std::optional<FigureKey> CurrentFigureKey() {
     return key;
 }
 
+// Every pixel of `box`, row by row, in one colour.
 std::vector<ScreenPixel> BoxOf(const PixelRect& box, Colour colour) {
     std::vector<ScreenPixel> pixels;
     pixels.reserve(static_cast<std::size_t>(box.x2 - box.x1 + 1) * static_cast<std::size_t>(box.y2 - box.y1 + 1));
@@ -105,25 +106,28 @@ std::vector<ScreenPixel> BoxOf(const PixelRect& box, Colour colour) {
     return pixels;
 }
 
+// The box is large when the view is close in: one list of its pixels serves
+// the two fills and the putting back, recoloured in place.
 std::vector<ScreenPixel> LearnFigure(const PixelRect& box) {
     constexpr Colour kFirst = 0xFF010203, kSecond = 0xFFFEFDFC;
     std::vector<Colour> saved, first, second;
     read_screen_rect(box, saved);
-    put_screen_pixels(BoxOf(box, kFirst));
+    std::vector<ScreenPixel> boxPixels = BoxOf(box, kFirst);
+    put_screen_pixels(boxPixels);
     DrawEarthTiltFigure();
     read_screen_rect(box, first);
-    put_screen_pixels(BoxOf(box, kSecond));
+    for (ScreenPixel& p : boxPixels) p.colour = kSecond;
+    put_screen_pixels(boxPixels);
     DrawEarthTiltFigure();
     read_screen_rect(box, second);
-    std::vector<ScreenPixel> restore = BoxOf(box, 0), figure;
-    const int width = box.x2 - box.x1 + 1;
+    std::vector<ScreenPixel> figure;
     for (std::size_t n = 0; n < saved.size(); ++n) {
-        restore[n].colour = saved[n];
+        ScreenPixel& p = boxPixels[n];
+        p.colour = saved[n];
         if (first[n] == kFirst && second[n] == kSecond) continue;
-        const int x = box.x1 + static_cast<int>(n % width), y = box.y1 + static_cast<int>(n / width);
-        figure.push_back({x, y, second[n] != kSecond ? second[n] : first[n]});
+        figure.push_back({p.x, p.y, second[n] != kSecond ? second[n] : first[n]});
     }
-    put_screen_pixels(restore);
+    put_screen_pixels(boxPixels);
     return figure;
 }
 
