@@ -97,37 +97,46 @@ std::optional<FigureKey> CurrentFigureKey() {
 }
 
 // Every pixel of `box`, row by row, in one colour.
-std::vector<ScreenPixel> BoxOf(const PixelRect& box, Colour colour) {
-    std::vector<ScreenPixel> pixels;
+void BoxOf(const PixelRect& box, Colour colour, std::vector<ScreenPixel>& pixels) {
+    pixels.clear();
     pixels.reserve(static_cast<std::size_t>(box.x2 - box.x1 + 1) * static_cast<std::size_t>(box.y2 - box.y1 + 1));
     for (int y = box.y1; y <= box.y2; ++y) {
         for (int x = box.x1; x <= box.x2; ++x) pixels.push_back({x, y, colour});
     }
-    return pixels;
 }
 
-// The box is large when the view is close in: one list of its pixels serves
-// the two fills and the putting back, recoloured in place.
+// Scratch space of the learning, holding nothing between two learnings. The
+// box is large when the view is close in, and fresh memory costs more than
+// the learning's own work: the lists keep their room for the next learning,
+// and one list of the box's pixels serves the two fills and the putting back,
+// recoloured in place.
+struct LearnScratch {
+    std::vector<Colour> saved, first, second;
+    std::vector<ScreenPixel> box;
+};
+LearnScratch gLearn;
+
 std::vector<ScreenPixel> LearnFigure(const PixelRect& box) {
     constexpr Colour kFirst = 0xFF010203, kSecond = 0xFFFEFDFC;
-    std::vector<Colour> saved, first, second;
-    read_screen_rect(box, saved);
-    std::vector<ScreenPixel> boxPixels = BoxOf(box, kFirst);
-    put_screen_pixels(boxPixels);
+    LearnScratch& l = gLearn;
+    read_screen_rect(box, l.saved);
+    BoxOf(box, kFirst, l.box);
+    put_screen_pixels(l.box);
     DrawEarthTiltFigure();
-    read_screen_rect(box, first);
-    for (ScreenPixel& p : boxPixels) p.colour = kSecond;
-    put_screen_pixels(boxPixels);
+    read_screen_rect(box, l.first);
+    for (ScreenPixel& p : l.box) p.colour = kSecond;
+    put_screen_pixels(l.box);
     DrawEarthTiltFigure();
-    read_screen_rect(box, second);
+    read_screen_rect(box, l.second);
     std::vector<ScreenPixel> figure;
-    for (std::size_t n = 0; n < saved.size(); ++n) {
-        ScreenPixel& p = boxPixels[n];
-        p.colour = saved[n];
-        if (first[n] == kFirst && second[n] == kSecond) continue;
-        figure.push_back({p.x, p.y, second[n] != kSecond ? second[n] : first[n]});
+    for (std::size_t n = 0; n < l.saved.size(); ++n) {
+        ScreenPixel& p = l.box[n];
+        p.colour = l.saved[n];
+        const Colour first = l.first[n], second = l.second[n];
+        if (first == kFirst && second == kSecond) continue;
+        figure.push_back({p.x, p.y, second != kSecond ? second : first});
     }
-    put_screen_pixels(boxPixels);
+    put_screen_pixels(l.box);
     return figure;
 }
 
