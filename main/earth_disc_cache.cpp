@@ -96,47 +96,68 @@ std::optional<FigureKey> CurrentFigureKey() {
     return key;
 }
 
-// Every pixel of `box`, row by row, in one colour.
-void BoxOf(const PixelRect& box, Colour colour, std::vector<ScreenPixel>& pixels) {
-    pixels.clear();
-    pixels.reserve(static_cast<std::size_t>(box.x2 - box.x1 + 1) * static_cast<std::size_t>(box.y2 - box.y1 + 1));
-    for (int y = box.y1; y <= box.y2; ++y) {
-        for (int x = box.x1; x <= box.x2; ++x) pixels.push_back({x, y, colour});
-    }
-}
-
 // Scratch space of the learning, holding nothing between two learnings. The
 // box is large when the view is close in, and fresh memory costs more than
-// the learning's own work: the lists keep their room for the next learning,
-// and one list of the box's pixels serves the two fills and the putting back,
-// recoloured in place.
+// the learning's own work: the box is filled and read a row at a time, only
+// its first picture is held whole, and the lists keep their room for the next
+// learning.
 struct LearnScratch {
-    std::vector<Colour> saved, first, second;
-    std::vector<ScreenPixel> box;
+    std::vector<Colour> saved;      // the box as it was
+    std::vector<Colour> row;        // one row as read
+    std::vector<ScreenPixel> put;   // one row as put
+    std::vector<ScreenPixel> firstDrawn;  // the figure's pixels over the first fill, row by row
 };
 LearnScratch gLearn;
 
+PixelRect RowOf(const PixelRect& box, int y) { return {box.x1, y, box.x2, y}; }
+
+// Puts row `y` of the box in `colours` (one colour, or a row's colours).
+void PutRow(const PixelRect& box, int y, const Colour* colours, bool oneColour) {
+    std::vector<ScreenPixel>& put = gLearn.put;
+    put.clear();
+    for (int x = box.x1; x <= box.x2; ++x) put.push_back({x, y, oneColour ? colours[0] : colours[x - box.x1]});
+    put_screen_pixels(put);
+}
+
+void FillBox(const PixelRect& box, Colour colour) {
+    for (int y = box.y1; y <= box.y2; ++y) PutRow(box, y, &colour, true);
+}
+
+// The figure's pixels within `box`, learnt as told above.
 std::vector<ScreenPixel> LearnFigure(const PixelRect& box) {
     constexpr Colour kFirst = 0xFF010203, kSecond = 0xFFFEFDFC;
     LearnScratch& l = gLearn;
     read_screen_rect(box, l.saved);
-    BoxOf(box, kFirst, l.box);
-    put_screen_pixels(l.box);
+    FillBox(box, kFirst);
     DrawEarthTiltFigure();
-    read_screen_rect(box, l.first);
-    for (ScreenPixel& p : l.box) p.colour = kSecond;
-    put_screen_pixels(l.box);
-    DrawEarthTiltFigure();
-    read_screen_rect(box, l.second);
-    std::vector<ScreenPixel> figure;
-    for (std::size_t n = 0; n < l.saved.size(); ++n) {
-        ScreenPixel& p = l.box[n];
-        p.colour = l.saved[n];
-        const Colour first = l.first[n], second = l.second[n];
-        if (first == kFirst && second == kSecond) continue;
-        figure.push_back({p.x, p.y, second != kSecond ? second : first});
+    l.firstDrawn.clear();
+    for (int y = box.y1; y <= box.y2; ++y) {
+        read_screen_rect(RowOf(box, y), l.row);
+        for (int x = box.x1; x <= box.x2; ++x) {
+            const Colour c = l.row[static_cast<std::size_t>(x - box.x1)];
+            if (c != kFirst) l.firstDrawn.push_back({x, y, c});
+        }
     }
-    put_screen_pixels(l.box);
+    FillBox(box, kSecond);
+    DrawEarthTiltFigure();
+    std::vector<ScreenPixel> figure;
+    std::size_t next = 0;  // the next pixel of the first drawing, in the same row-by-row order
+    for (int y = box.y1; y <= box.y2; ++y) {
+        read_screen_rect(RowOf(box, y), l.row);
+        for (int x = box.x1; x <= box.x2; ++x) {
+            const Colour second = l.row[static_cast<std::size_t>(x - box.x1)];
+            Colour first = kFirst;
+            if (next < l.firstDrawn.size() && l.firstDrawn[next].x == x && l.firstDrawn[next].y == y) {
+                first = l.firstDrawn[next++].colour;
+            }
+            if (first == kFirst && second == kSecond) continue;
+            figure.push_back({x, y, second != kSecond ? second : first});
+        }
+    }
+    const std::size_t width = static_cast<std::size_t>(box.x2 - box.x1 + 1);
+    for (int y = box.y1; y <= box.y2; ++y) {
+        PutRow(box, y, l.saved.data() + static_cast<std::size_t>(y - box.y1) * width, false);
+    }
     return figure;
 }
 

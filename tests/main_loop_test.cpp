@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -577,6 +578,29 @@ TEST(EarthEjecta, RestingParticlesArePutBackAsDrawnAndRedrawnOnceOneMoves) {
         const std::vector<Colour> landed = pass(4);
         EXPECT_EQ(pass(5), landed);
         EXPECT_NE(landed, drawn);
+    }));
+}
+
+// The rest test reads the velocities' bits: -0 rests like 0, and the smallest
+// velocity there is, in the last column's last layer, moves.
+TEST(EarthEjecta, NegativeZeroRestsAndTheSmallestVelocityInTheLastPlaceMoves) {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
+        auto pass = [](int32_t step) {
+            Sim.StepCount = step;
+            clear_screen();
+            OutgassingRingsAndEjecta();
+            return ScreenPixels();
+        };
+        double& vx = Sim.EarthPartVX[6300][7];
+        vx = -0.0;
+        const std::vector<Colour> drawn = pass(1);
+        EXPECT_EQ(pass(2), drawn);
+        EXPECT_TRUE(std::signbit(vx) && vx == 0);  // at rest: no step was taken
+
+        const double smallest = std::numeric_limits<double>::denorm_min();
+        vx = smallest;
+        pass(3);
+        EXPECT_NE(vx, smallest);  // its step added the pull
     }));
 }
 
