@@ -559,6 +559,30 @@ TEST(RegionalKeys, KeysBetweenComets) {
     }
 }
 
+// Between comets of the demonstration and of the regional scenarios, a pan
+// or zoom step that would leave a window no frame can map is not taken; the
+// run restarts all the same.
+TEST(RegionalKeys, ViewStepsNeverLeaveAWindowThatCannotBeDrawn) {
+    AfterStartUp([] {
+        for (const CometLoop loop : {CometLoop::Demonstration, CometLoop::Regional}) {
+            const auto press = [&](const char* name, int times) {
+                for (int n = 0; n < times; ++n) {
+                    Sim.PendingKey = key_from_name(name).value();
+                    ASSERT_EQ(PollKeyBetweenComets(loop), AfterKey::Restart) << name;
+                }
+            };
+            const auto width = [] { return Sim.WindowX2 - Sim.WindowX1; };
+            Sim.WindowX1 = -29700, Sim.WindowY1 = -16710, Sim.WindowX2 = 29700, Sim.WindowY2 = 16710;
+            press("PgDn", 200);  // 1.5 times wider each: past a float's range without the check
+            EXPECT_TRUE(std::isfinite(width()) && width() <= 1e12f) << width();
+            EXPECT_GT(width(), 0.25e12f);
+            press("PgUp", 400);
+            EXPECT_TRUE(width() >= 1 && width() < 4) << width();
+            EXPECT_GE(Sim.WindowY2 - Sim.WindowY1, 1);
+        }
+    });
+}
+
 TEST(RegionalKeys, TheMainLoopDispatchesWhatTheCallHandsBack) {
     // Ctrl+Y after the first comet chooses the Jupiter scene; a letter lets the
     // main loop present its frame and call the scenario again from its entry.
