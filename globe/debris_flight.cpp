@@ -108,6 +108,10 @@ void ApplyAirDrag(GlobeRun& run, int i, int j) {
     const float speedMs = run.Speed * 1000.0f;
     run.DragForce = run.AirDensity * 0.5f * (speedMs * speedMs) * run.CrossSection;
     run.DragDeltaV = run.DragForce / run.DebrisMass / 1000.0f;
+    // A fragment drawn at size 0 has neither area nor mass, and 0 / 0 would
+    // turn its velocity into NaN. The decrement grows as the radius shrinks,
+    // so it is stopped like the smallest fragments are.
+    if (run.DebrisMass == 0) run.DragDeltaV = HUGE_VALF;
     if (run.Speed == 0) return;
     if (run.DragDeltaV >= run.Speed) {
         Sim.ParticleVX[i][j] = 0;

@@ -28,6 +28,13 @@ void SetViewWindow(float x1, float y1, float x2, float y2) {
     Sim.WindowY2 = y2;
 }
 
+// A pan or zoom step: one that would zoom in to nothing or out to infinity
+// is not taken, as in the main loop, since every later screen and the globe
+// divide by the window's extent. The run restarts either way.
+void StepViewWindow(float x1, float y1, float x2, float y2) {
+    if (IsUsableViewWindow(x1, y1, x2, y2)) SetViewWindow(x1, y1, x2, y2);
+}
+
 
 // The key that ends a pause is read and forgotten, whatever it is.
 void Pause() {
@@ -103,17 +110,17 @@ bool ViewOrPathKey(CometLoop loop, int code) {
                 SetViewWindow(-29700, -16710, 29700, 16710);
             }
             break;
-        case kUp: SetViewWindow(x1, static_cast<float>(y1 - 0.02 * h), x2, static_cast<float>(y2 - 0.02 * h)); break;
-        case kDown: SetViewWindow(x1, static_cast<float>(y1 + 0.02 * h), x2, static_cast<float>(y2 + 0.02 * h)); break;
-        case kLeft: SetViewWindow(static_cast<float>(x1 + 0.02 * w), y1, static_cast<float>(x2 + 0.02 * w), y2); break;
-        case kRight: SetViewWindow(static_cast<float>(x1 - 0.02 * w), y1, static_cast<float>(x2 - 0.02 * w), y2); break;
+        case kUp: StepViewWindow(x1, static_cast<float>(y1 - 0.02 * h), x2, static_cast<float>(y2 - 0.02 * h)); break;
+        case kDown: StepViewWindow(x1, static_cast<float>(y1 + 0.02 * h), x2, static_cast<float>(y2 + 0.02 * h)); break;
+        case kLeft: StepViewWindow(static_cast<float>(x1 + 0.02 * w), y1, static_cast<float>(x2 + 0.02 * w), y2); break;
+        case kRight: StepViewWindow(static_cast<float>(x1 - 0.02 * w), y1, static_cast<float>(x2 - 0.02 * w), y2); break;
         case kPgUp:
-            SetViewWindow(static_cast<float>(x1 + 0.25 * w), static_cast<float>(y1 + 0.25 * h),
-                          static_cast<float>(x2 - 0.25 * w), static_cast<float>(y2 - 0.25 * h));
+            StepViewWindow(static_cast<float>(x1 + 0.25 * w), static_cast<float>(y1 + 0.25 * h),
+                           static_cast<float>(x2 - 0.25 * w), static_cast<float>(y2 - 0.25 * h));
             break;
         case kPgDn:
-            SetViewWindow(static_cast<float>(x1 - 0.25 * w), static_cast<float>(y1 - 0.25 * h),
-                          static_cast<float>(x2 + 0.25 * w), static_cast<float>(y2 + 0.25 * h));
+            StepViewWindow(static_cast<float>(x1 - 0.25 * w), static_cast<float>(y1 - 0.25 * h),
+                           static_cast<float>(x2 + 0.25 * w), static_cast<float>(y2 + 0.25 * h));
             break;
         default: return false;
     }

@@ -2,10 +2,11 @@
 //
 // Arithmetic widths: the working values (the comet's speed, the row factor,
 // the saved component of the turn) are 32-bit; the grid fields and the random
-// factors `RandA` .. `RandF` are 64-bit. An operation between 32-bit values
+// factors `RandA` .. `RandF` are 64-bit. An expression of 32-bit values
 // alone is done in 32 bits (as the parking's sums are), an operation with a
-// 64-bit value or a fractional constant in 64 bits, and each result is stored
-// in the width of its field. Every random value is drawn into a named
+// fractional constant in 64 bits, and an expression with a 64-bit value in it
+// in 64 bits throughout, a product of two 32-bit values within it included;
+// each result is stored in the width of its field. Every random value is drawn into a named
 // variable first, in the order the bands fix, so that no compiler can
 // reorder the draws.
 #include <algorithm>
@@ -135,7 +136,8 @@ void ReleaseBand2(const ReleaseCall& c, int i, int j, float k) {
     Sim.ParticleVY[i][j] = EvenColumn(j) ? 5 * s.RandE * s.RandD : -5 * s.RandE * s.RandD;
     const float r1 = random_number();
     const float r2 = random_number();
-    Sim.ParticleVZ[i][j] = r2 * k * (r1 - 0.5) + 0.2 * c.vz * s.RandB * s.RandC;
+    // The 64-bit factors make the whole sum 64-bit: r2 · k is not rounded to 32 bits first.
+    Sim.ParticleVZ[i][j] = static_cast<double>(r2) * k * (r1 - 0.5) + 0.2 * c.vz * s.RandB * s.RandC;
     Sim.ParticleVX[i][j] = s.RandF * k * (s.RandA - 0.5) + 0.5 * c.vx * s.RandC * s.RandE;
     TurnAndRotate(c, i, j);
     Sim.ParticleState[i][j] = kFlying;

@@ -106,6 +106,10 @@ TEST(AirDrag, ADecrementLargerThanTheSpeedStopsTheParticle) {
     const DragResult half = Drag(10 * 18.375 / 30, 20, 0.5);
     EXPECT_NEAR(half.run.DragDeltaV, 30, 1e-3);
     EXPECT_EQ(half.vx, 0);
+    // A fragment of size 0 (a zero draw) is stopped too, not turned into NaN.
+    const DragResult none = Drag(0, 20, 0.5);
+    EXPECT_EQ(none.vx, 0);
+    EXPECT_EQ(Sim.ParticleVY[1][1], 0);
 }
 
 TEST(DebrisPass, GravityMovesAFlyingParticleAndKeepsItsLastTwoPositions) {

@@ -304,6 +304,45 @@ TEST(GlobeKeysRunning, ViewsAndSwitchesTakeEffectInTheNextFrame) {
     EXPECT_NE(std::count(frame.pixels.begin(), frame.pixels.end(), rgb_colour(250, 50, 0)), 0);
 }
 
+TEST(GlobeKeysRunning, TheEndingKeyGoesThroughTheRegionalScenarioToTheMainLoop) {
+    // The program as it starts: "Saginaw 1" flies its comets, hands over to
+    // the globe, and a key pressed there after a few frames ends it. The
+    // regional scenario passes the key on, and the main loop restarts in the
+    // scenario the key names.
+    const struct {
+        const char* key;
+        const std::string& scenario;
+        int speedBand;
+        int lastGlobeFrame;  // of the last globe run: the key, read in frame 6, ended it
+    } rows[] = {
+        {"Ctrl+Y", kJupiter10, 0, 6},
+        {"5", kCarolina, 5, 2},     // any digit restarts "Carolina Bays", whose globe runs the last two frames
+        {"F1", kSwiftAbove, 0, 6},  // HandleKey's choice, passed on as "StartOver"
+    };
+    for (const auto& row : rows) {
+        HeadlessScript script;
+        script.keys.push_back({5, key_from_name(row.key).value()});
+        script.end_after_frames = 8;
+        int restarts = 0;
+        run_headless(script, [&] {
+            CreateState();
+            StartUp();
+            Sim.SpeedBand = 0;
+            for (;;) {
+                RestartPoint();
+                BuildParticles();
+                ++restarts;
+                MainLoop();
+            }
+        });
+        ExpectNoErrorBox(script);
+        EXPECT_EQ(restarts, 2) << row.key;
+        EXPECT_EQ(Sim.Scenario, row.scenario) << row.key;
+        EXPECT_EQ(Sim.SpeedBand, row.speedBand) << row.key;
+        EXPECT_EQ(Sim.LastGlobeRun.Frame, row.lastGlobeFrame) << row.key;
+    }
+}
+
 TEST(GlobeKeysRunning, ThePauseWaitsAndEscAfterItDoesNotEndTheProgram) {
     const GlobeOutcome run = RunGlobe(kSaginaw1, 10, {}, {{2, "Space"}, {2, "Esc"}});
     EXPECT_FALSE(run.returned);

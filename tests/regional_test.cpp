@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "impact_scenarios/impact_scenarios.h"
 #include "impact_scenarios/regional.h"
+#include "physics/physics.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -172,7 +174,8 @@ TEST(RegionalPhase, TheGridItLeavesForTheGlobe) {
 
 // Particles as the separate program gives them: position (km), velocity
 // (km/s) and size (m) of the first fragment each band releases (outside the
-// reference block, which overwrites cells (1..5, 1..5)).
+// reference block, which overwrites cells (1..5, 1..5)). The band-2 cells'
+// velocities take r2 · k unrounded (see the release's band-2 test).
 struct SampleCell {
     int i, j;
     double x, y, z, vx, vy, vz, size;
@@ -189,8 +192,8 @@ TEST(RegionalPhase, FirstFragmentOfEachBandAsTheRulesGiveIt) {
         {kSaginaw1,
          {{6, 1, -4536.33349609375, -329.9308166503906, 4479.27294921875, -7.42739656096975, 19.58225233712949,
            -10.53081079454691, 158.46220016479492},
-          {1, 51, -4536.33349609375, -329.9308166503906, 4479.27294921875, -1.840166316222772, -0.7736737945283799,
-           -1.2958579627291447, 120.62451362609863},
+          {1, 51, -4536.33349609375, -329.9308166503906, 4479.27294921875, -1.8401663171533889, -0.77367379798909519,
+           -1.2958579600386841, 120.62451362609863},
           {1, 251, -4536.33349609375, -327.4371643066406, 4479.27294921875, 2.315139438437484, -4.484817264128976,
            -1.834725823567664, 245.34092843532562},
           {76, 1, -4536.33349609375, -329.9308166503906, 4479.27294921875, -15.333981726316878, 6.829626189456112,
@@ -204,7 +207,7 @@ TEST(RegionalPhase, FirstFragmentOfEachBandAsTheRulesGiveIt) {
           {96, 1, -4607.969577148437, 25.240491994857784, 4413.341061035156, -27.770241214061553, 5.694451527768781,
            -7.606003432987709, 207.46994018554688},
           {111, 51, -4609.653388183593, -44.420314353942864, 4406.4503881835935, -10.769846239985156,
-           -5.234829855107279, -4.015118522321855, 242.32684075832367},
+           -5.234829855107279, -4.0151185225031707, 242.32684075832367},
           {126, 251, -4283.4375, -8.55712890625, 4722.66064453125, 3.0171119897295284, -2.9223446426985866,
            -1.7643714556840706, 167.78971254825592}}},
     };
@@ -266,6 +269,32 @@ TEST(DebrisRelease, BandsGrowWithTheDepthUntilOneDiameterFreesAll) {
         EXPECT_EQ(ReleaseImpactDebris(7, 80, -4500, 0, 4500, -25.2f, 0, -33.5f), 0);
         EXPECT_EQ(CountState(2), 20 * 300);
         EXPECT_EQ(CountState(1.2), 25);
+    });
+}
+
+TEST(DebrisRelease, Band2VerticalSpeedIsFormedInDoublePrecisionThroughout) {
+    // At 0.3 km of a 25 km comet only column 51 is released, so row 1's cell
+    // is the call's first: one roll of the factors, then r1 and r2. The sum
+    // holds 64-bit factors, so r2 · k enters it unrounded.
+    AfterStartUp([] {
+        Sim.Scenario = kCarolina;
+        Sim.CometRadius = 25;
+        const float vx = -25.2f, vy = 0, vz = -33.5f;
+        ParkAt(0, -4500, 0, 4500);
+        set_random_state(kStateAtStart);
+        ASSERT_EQ(ReleaseImpactDebris(0, 0.3f, -4500, 0, 4500, vx, vy, vz), 75);
+
+        set_random_state(kStateAtStart);
+        RollDebrisFactors();
+        const float r1 = random_number();
+        const float r2 = random_number();
+        const double v2 = static_cast<double>(vx) * vx + static_cast<double>(vz) * vz;
+        const float k = 201.0f * static_cast<float>(std::sqrt(v2)) / 2000;
+        const double tail = 0.2 * vz * Sim.RandB * Sim.RandC;
+        const double wide = static_cast<double>(r2) * k * (r1 - 0.5) + tail;
+        const double narrow = static_cast<float>(r2 * k) * (r1 - 0.5) + tail;
+        ASSERT_NE(wide, narrow) << "the case must tell the two apart";
+        EXPECT_EQ(Sim.ParticleVZ[1][51], wide);
     });
 }
 
@@ -528,6 +557,30 @@ TEST(RegionalKeys, KeysBetweenComets) {
         }
         c.check();
     }
+}
+
+// Between comets of the demonstration and of the regional scenarios, a pan
+// or zoom step that would leave a window no frame can map is not taken; the
+// run restarts all the same.
+TEST(RegionalKeys, ViewStepsNeverLeaveAWindowThatCannotBeDrawn) {
+    AfterStartUp([] {
+        for (const CometLoop loop : {CometLoop::Demonstration, CometLoop::Regional}) {
+            const auto press = [&](const char* name, int times) {
+                for (int n = 0; n < times; ++n) {
+                    Sim.PendingKey = key_from_name(name).value();
+                    ASSERT_EQ(PollKeyBetweenComets(loop), AfterKey::Restart) << name;
+                }
+            };
+            const auto width = [] { return Sim.WindowX2 - Sim.WindowX1; };
+            Sim.WindowX1 = -29700, Sim.WindowY1 = -16710, Sim.WindowX2 = 29700, Sim.WindowY2 = 16710;
+            press("PgDn", 200);  // 1.5 times wider each: past a float's range without the check
+            EXPECT_TRUE(std::isfinite(width()) && width() <= 1e12f) << width();
+            EXPECT_GT(width(), 0.25e12f);
+            press("PgUp", 400);
+            EXPECT_TRUE(width() >= 1 && width() < 4) << width();
+            EXPECT_GE(Sim.WindowY2 - Sim.WindowY1, 1);
+        }
+    });
 }
 
 TEST(RegionalKeys, TheMainLoopDispatchesWhatTheCallHandsBack) {

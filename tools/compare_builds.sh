@@ -14,7 +14,8 @@ mkdir -p "$work"
 
 # name|frames|keys (each key typed once the given number of frames has been presented). The
 # regional runs present no frame before their globe, whose bodies touch the Earth in frame 512 to
-# 518; 620 frames fly the released debris for about a hundred steps.
+# 518; 620 frames fly the released debris for about a hundred steps, and 1200 frames land most of it
+# (marks, fires, labels in the close-up).
 runs=(
   "start-saginaw1|620|"
   "overtaking|400|0:F3"
@@ -33,6 +34,7 @@ runs=(
   "carolina-bays|620|0:Ctrl+S"
   "saginaw1|620|0:Ctrl+D"
   "saginaw2|620|0:Ctrl+F"
+  "globe-landings|1200|0:Ctrl+D 700:F9 750:End 800:F10 850:F6 900:Ctrl+X 950:F12 1000:PgDn"
   "keys-and-views|400|0:F3 50:Left 60:PgDn 80:Home 90:F7 100:F6 120:F10 150:End"
   "pause-and-hand-backs|300|0:F3 20:Space 20:Right 20:F2 60:Ctrl+Q 70:Space 70:F8 70:Space 120:Ctrl+A 130:F1 200:Ctrl+S 210:Ctrl+E"
 )
