@@ -555,28 +555,30 @@ TEST(EarthEjecta, ColumnsUpTo6300MoveAndColumn6301StaysWhereItIs) {
     }));
 }
 
+// One ejecta pass on a cleared screen, as pass `step`; the screen it leaves.
+std::vector<Colour> EjectaPass(int32_t step) {
+    Sim.StepCount = step;
+    clear_screen();
+    OutgassingRingsAndEjecta();
+    EXPECT_EQ(Sim.LoopK, 6301);
+    EXPECT_EQ(Sim.LoopL, 0);
+    return ScreenPixels();
+}
+
 TEST(EarthEjecta, RestingParticlesArePutBackAsDrawnAndRedrawnOnceOneMoves) {
     ExpectNoErrorBox(WithScene(kOvertaking, [] {
-        auto pass = [](int32_t step) {
-            Sim.StepCount = step;
-            clear_screen();
-            OutgassingRingsAndEjecta();
-            EXPECT_EQ(Sim.LoopK, 6301);
-            EXPECT_EQ(Sim.LoopL, 0);
-            return ScreenPixels();
-        };
-        const std::vector<Colour> drawn = pass(1);
-        EXPECT_EQ(pass(2), drawn);  // every particle still at rest: the kept picture
+        const std::vector<Colour> drawn = EjectaPass(1);
+        EXPECT_EQ(EjectaPass(2), drawn);  // every particle still at rest: the kept picture
 
         Sim.EarthPartVX[3000][1] = 5;  // thrown up between two passes
         const double x = Sim.EarthPartX[3000][1];
-        const std::vector<Colour> moved = pass(3);
+        const std::vector<Colour> moved = EjectaPass(3);
         EXPECT_NE(moved, drawn);
         EXPECT_GT(Sim.EarthPartX[3000][1], x + 4);
 
         Sim.EarthPartVX[3000][1] = 0;  // and at rest again in its new place
-        const std::vector<Colour> landed = pass(4);
-        EXPECT_EQ(pass(5), landed);
+        const std::vector<Colour> landed = EjectaPass(4);
+        EXPECT_EQ(EjectaPass(5), landed);
         EXPECT_NE(landed, drawn);
     }));
 }
@@ -585,21 +587,15 @@ TEST(EarthEjecta, RestingParticlesArePutBackAsDrawnAndRedrawnOnceOneMoves) {
 // velocity there is, in the last column's last layer, moves.
 TEST(EarthEjecta, NegativeZeroRestsAndTheSmallestVelocityInTheLastPlaceMoves) {
     ExpectNoErrorBox(WithScene(kOvertaking, [] {
-        auto pass = [](int32_t step) {
-            Sim.StepCount = step;
-            clear_screen();
-            OutgassingRingsAndEjecta();
-            return ScreenPixels();
-        };
         double& vx = Sim.EarthPartVX[6300][7];
         vx = -0.0;
-        const std::vector<Colour> drawn = pass(1);
-        EXPECT_EQ(pass(2), drawn);
+        const std::vector<Colour> drawn = EjectaPass(1);
+        EXPECT_EQ(EjectaPass(2), drawn);
         EXPECT_TRUE(std::signbit(vx) && vx == 0);  // at rest: no step was taken
 
         const double smallest = std::numeric_limits<double>::denorm_min();
         vx = smallest;
-        pass(3);
+        EjectaPass(3);
         EXPECT_NE(vx, smallest);  // its step added the pull
     }));
 }
