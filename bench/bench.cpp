@@ -1,7 +1,8 @@
 // Speed of the five skip scenes and two solar-system scenes, headless at 1777 x 1000: passes per second, integration steps per second, pass cost against the frame floor.
 //
 // Run: `make bench`, or `build/quellar-bench [passes]` after a build (300 passes by default);
-// `build/quellar-bench demonstration` runs the demonstration's part alone (demonstration_bench.cpp).
+// `build/quellar-bench demonstration` runs the demonstration's part alone (demonstration_bench.cpp),
+// `build/quellar-bench globe` the globe's part alone, against a floor of 300 frames.
 //
 // For each scene, three headless runs in this one process:
 //   1. the frame floor: clear_screen + display_frame with nothing drawn;
@@ -130,11 +131,31 @@ IntegrationSpeed IntegrationAlone(const char* scene, int passes) {
     return speed;
 }
 
+// The globe of "Saginaw 1" against the frame floor measured before it.
+void PrintGlobeFigures(double floor) {
+    const GlobeBenchFigures globe = RunGlobeBench(300);
+    const double globeRatio = globe.frameSeconds / floor;
+    std::printf("\nglobe of \"Saginaw 1\": %ld flying debris at entry, %.3f s to the first globe frame, "
+                "first contact in frame %d, %d frames\n",
+                globe.debrisAtEntry, globe.entrySeconds, globe.contactFrame, globe.frames);
+    std::printf("  %.1f frames/s; frame %.3f ms (before the impact %.3f ms, after it %.3f ms); floor %.3f ms\n",
+                globe.framesPerSecond, globe.frameSeconds * 1e3, globe.beforeImpactSeconds * 1e3,
+                globe.afterImpactSeconds * 1e3, floor * 1e3);
+    std::printf("  globe frame / floor: %.2f (before the impact %.2f, after it %.2f)\n", globeRatio,
+                globe.beforeImpactSeconds / floor, globe.afterImpactSeconds / floor);
+    const bool globeMet = globe.frames > 0 && globeRatio <= 3;
+    std::printf("target of the globe (frame <= 3 x floor): %s\n", globeMet ? "met" : "NOT met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "demonstration") {
         RunDemonstrationBench();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "globe") {
+        PrintGlobeFigures(FrameFloor(300));
         return 0;
     }
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
@@ -153,19 +174,7 @@ int main(int argc, char** argv) {
                     ratio, skipScene ? "" : "  (for comparison)");
         if (skipScene) met = met && ratio <= 1.5 && stepsPerSecond >= 9e7;
     }
-    const double floor = FrameFloor(passes);
-    const GlobeBenchFigures globe = RunGlobeBench(300);
-    const double globeRatio = globe.frameSeconds / floor;
-    std::printf("\nglobe of \"Saginaw 1\": %ld flying debris at entry, %.3f s to the first globe frame, "
-                "first contact in frame %d, %d frames\n",
-                globe.debrisAtEntry, globe.entrySeconds, globe.contactFrame, globe.frames);
-    std::printf("  %.1f frames/s; frame %.3f ms (before the impact %.3f ms, after it %.3f ms); floor %.3f ms\n",
-                globe.framesPerSecond, globe.frameSeconds * 1e3, globe.beforeImpactSeconds * 1e3,
-                globe.afterImpactSeconds * 1e3, floor * 1e3);
-    std::printf("  globe frame / floor: %.2f (before the impact %.2f, after it %.2f)\n", globeRatio,
-                globe.beforeImpactSeconds / floor, globe.afterImpactSeconds / floor);
-    const bool globeMet = globe.frames > 0 && globeRatio <= 3;
-    std::printf("target of the globe (frame <= 3 x floor): %s\n", globeMet ? "met" : "NOT met");
+    PrintGlobeFigures(FrameFloor(passes));
 
     RunDemonstrationBench();
     rusage usage{};
