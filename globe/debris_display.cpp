@@ -1,5 +1,6 @@
 // The five comet bodies and the flying debris on the globe, in the current view: a dot in the particle's own or the uniform colour, or a circle coloured by speed.
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 #include "globe/globe_run.h"
@@ -8,6 +9,10 @@
 #include "state/state.h"
 
 namespace {
+
+// A row of the pass leaves at most a mark of seven shapes for each of its cells: room enough
+// to draw once a row.
+constexpr std::size_t kMostPendingPerRow = 7 * kGridCells;
 
 // The circle of a particle is 40 times its true radius: metres × 0.04 = km.
 constexpr double kCircleKmPerMetre = 0.04;
@@ -49,12 +54,17 @@ DisplayPass StartDisplayPass() {
     pass.speedCircles = Sim.DisplaySpeeds == "Yes";
     pass.uniformColour = Sim.UniformColourName != "No";
     pass.uniform = Sim.UniformColour;
+    pass.craters = Sim.CraterMode == "Both" || Sim.CraterMode == "Craters";
+    pass.words = Sim.CraterMode == "Both" || Sim.CraterMode == "Words";
+    pass.labelCircles = Sim.CraterMode == "Both";
+    pass.windowWidth = std::fabs(Sim.WindowX1 - Sim.WindowX2);
+    pass.pending.resize(kMostPendingPerRow);
     return pass;
 }
 
-void SetPendingPixels(DisplayPass& pass) {
+void DrawPendingShapes(DisplayPass& pass) {
     if (pass.pendingCount == 0) return;
-    set_pixels(pass.pending, pass.pendingCount);
+    draw_shapes(pass.pending.data(), pass.pendingCount);
     pass.pendingCount = 0;
 }
 
@@ -74,9 +84,9 @@ void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j) {
         circle = SpeedBandColour(run.GlobeView, static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz)));
     }
     if (circle) {
-        SetPendingPixels(pass);
-        draw_circle(at.u, at.v, kCircleKmPerMetre * Sim.ParticleSize[i][j], *circle);
+        AddPendingShape(pass, Shape::Kind::Circle, false, *circle, at.u, at.v, kCircleKmPerMetre * Sim.ParticleSize[i][j]);
         return;
     }
-    pass.pending[pass.pendingCount++] = {at.u, at.v, pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j]};
+    const Colour colour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
+    AddPendingShape(pass, Shape::Kind::Point, false, colour, at.u, at.v);
 }

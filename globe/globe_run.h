@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "globe/globe.h"
 #include "globe/views.h"
@@ -43,18 +44,38 @@ struct GlobeRun {
 };
 
 // What one display pass works with: the display switches as they stand for
-// the whole pass (they change only between frames), and the pixels of flying
-// debris not yet set. Those are set together, in their order, before anything
-// else is drawn, so the screen ends as if each had been set in its turn.
+// the whole pass (they change only between frames), and the drawing of its
+// particles not yet done: points, circles and landing marks, kept in their
+// order and drawn together before anything else is drawn, so the screen ends
+// as if each had been drawn in its turn.
 struct DisplayPass {
     bool speedCircles = false;   // `DisplaySpeeds` "Yes": circles, coloured by speed in own colours
     bool uniformColour = false;  // `UniformColourName` not "No": everything in `UniformColour`
     Colour uniform = 0;
-    PlotPoint pending[kGridCells];
+    bool craters = false;        // `CraterMode` "Both" or "Craters": the marks' crater chains
+    bool words = false;          // `CraterMode` "Both" or "Words": labels in a narrow window
+    bool labelCircles = false;   // `CraterMode` "Both": labelled marks ringed
+    float windowWidth = 0;       // km: |WindowX1 - WindowX2|
+    std::vector<Shape> pending;  // room for a row's drawing; the first `pendingCount` are waiting
     std::size_t pendingCount = 0;
 };
 DisplayPass StartDisplayPass();
-void SetPendingPixels(DisplayPass& pass);
+void DrawPendingShapes(DisplayPass& pass);
+// Adds one shape to the pending drawing, written in place; `joined` for the
+// second and later shapes of a mark.
+inline void AddPendingShape(DisplayPass& pass, Shape::Kind kind, bool joined, Colour colour, double x, double y,
+                            double radius = 0, double x2 = 0, double y2 = 0) {
+    if (pass.pendingCount == pass.pending.size()) DrawPendingShapes(pass);
+    Shape& shape = pass.pending[pass.pendingCount++];
+    shape.kind = kind;
+    shape.joined = joined;
+    shape.colour = colour;
+    shape.x = x;
+    shape.y = y;
+    shape.x2 = x2;
+    shape.y2 = y2;
+    shape.radius = radius;
+}
 
 // How the frame loop goes on after a key stage.
 enum class GlobeNext {
@@ -95,14 +116,13 @@ void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j);
 
 // Further phases, each in its own file.
 void DrawFire(GlobeRun& run, int i, int j);          // fires.cpp: inside the debris pass, after the move
-// landing_marks.cpp: in the display pass, for every cell; the pass has set the
-// pending pixels before it reaches a landed particle.
+// landing_marks.cpp: in the display pass, for every cell.
 void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j);
 // One landing mark from its start (x1, y1) to its landing point (x2, y2), in
-// world coordinates of the view, for the particle in cell (i, j) (whole
-// numbers held in single precision). Sets `MarkColour`; a labelled mark sets
-// the text colours and presents a frame.
-void DrawImpactMark(float x1, float x2, float y1, float y2, float i, float j);
+// world coordinates of the view, for the particle in cell (i, j) of rows 1
+// to 150, added to the pass's pending drawing. Sets `MarkColour`; a labelled
+// mark draws all that is pending, sets the text colours and presents a frame.
+void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j);
 void DrawCraters(GlobeRun& run);                     // craters.cpp: after the display pass
 void DrawGlobeStatusBars(const GlobeRun& run);       // status_bars.cpp: ends with the frame's display_frame
 

@@ -59,10 +59,9 @@ bool RunDisplayPass(GlobeRun& run, std::string& key) {
     for (int i = 1; i <= kGlobeRowsLast; ++i) {
         for (int j = 1; j <= kGridCells; ++j) {
             DrawFlyingDebris(run, pass, i, j);
-            if (Sim.ParticleState[i][j] == 1) SetPendingPixels(pass);  // a landing mark covers what came before
             DrawLandingMark(run, pass, i, j);
         }
-        SetPendingPixels(pass);
+        DrawPendingShapes(pass);
         key = waiting.empty() ? read_key() : std::exchange(waiting, std::string());
         if (key.size() > 1) return false;
         if (!key.empty()) run.HeldKey = key;

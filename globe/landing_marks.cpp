@@ -82,31 +82,32 @@ void LabelMark(float x1, float x2, float y1, float y2, int i, int j, float r, bo
 
 // One mark from its start (x1, y1), towards where the particle was two steps
 // back, to its landing point (x2, y2), in world coordinates of the view;
-// (i, j) the particle's cell, whole numbers held in single precision.
-void DrawImpactMark(float x1, float x2, float y1, float y2, float i, float j) {
-    const int row = checked_subscript(i, 0, kGridLast).value_or(0);
-    const int column = checked_subscript(j, 0, kGridLast).value_or(0);
-    const float width = std::fabs(Sim.WindowX1 - Sim.WindowX2);
-    Sim.MarkColour = Sim.UniformColourName == "No" ? Sim.ParticleColour[row][column] : Sim.UniformColour;
+// (i, j) the particle's cell, which the display pass's loop keeps within the grid.
+// Its dot, line and craters are one group of the pass's pending shapes.
+void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j) {
+    const float width = pass.windowWidth;
+    Sim.MarkColour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
     const Colour colour = Sim.MarkColour;
-    if (width > kDotAboveWidth) draw_circle(x2, y2, kDotRadius, colour);
-    const float r = static_cast<float>(Sim.ParticleSize[row][column] / 250);
+    const bool dot = width > kDotAboveWidth;
+    if (dot) AddPendingShape(pass, Shape::Kind::Circle, false, colour, x2, y2, kDotRadius);
+    const float r = static_cast<float>(Sim.ParticleSize[i][j] / 250);
     const float dx = x2 - x1, dy = y2 - y1;
-    draw_line(x1, y1, x2, y2, colour);
-    const std::string& mode = Sim.CraterMode;
-    const bool craters = mode == "Both" || mode == "Craters";
-    if (craters) {
-        draw_circle(x1, y1, 2 * r, colour);
-        draw_circle(x1 + 0.25f * dx, y1 + 0.25f * dy, 3 * r, colour);
-        draw_circle(x1 + 0.5f * dx, y1 + 0.5f * dy, 3.3f * r, colour);
-        draw_circle(x1 + 0.75f * dx, y1 + 0.75f * dy, 2.5f * r, colour);
-        draw_circle(x2, y2, 1.8f * r, colour);
+    AddPendingShape(pass, Shape::Kind::Line, dot, colour, x1, y1, 0, x2, y2);
+    if (pass.craters) {
+        const auto crater = [&](float x, float y, float radius) {
+            AddPendingShape(pass, Shape::Kind::Circle, true, colour, x, y, radius);
+        };
+        crater(x1, y1, 2 * r);
+        crater(x1 + 0.25f * dx, y1 + 0.25f * dy, 3 * r);
+        crater(x1 + 0.5f * dx, y1 + 0.5f * dy, 3.3f * r);
+        crater(x1 + 0.75f * dx, y1 + 0.75f * dy, 2.5f * r);
+        crater(x2, y2, 1.8f * r);
     }
-    const bool words = mode == "Both" || mode == "Words";
     const bool startInWindow =
         Sim.WindowX1 < x1 && x1 < Sim.WindowX2 && Sim.WindowY1 <= y1 && y1 <= Sim.WindowY2;
-    if (words && width < kLabelsBelowWidth && startInWindow) {
-        LabelMark(x1, x2, y1, y2, row, column, r, mode == "Both");
+    if (pass.words && width < kLabelsBelowWidth && startInWindow) {
+        DrawPendingShapes(pass);
+        LabelMark(x1, x2, y1, y2, i, j, r, pass.labelCircles);
     }
 }
 
@@ -115,7 +116,6 @@ void DrawImpactMark(float x1, float x2, float y1, float y2, float i, float j) {
 // share ParticleSize / 250 of the way to where it was two steps before: the
 // whole way for the largest particles.
 void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j) {
-    (void)pass;  // the pass has set its pending pixels before a landed particle
     if (Sim.ParticleState[i][j] != 1) return;
     const float share = static_cast<float>(Sim.ParticleSize[i][j] / 250);
     const double px = Sim.ParticleX[i][j], py = Sim.ParticleY[i][j], pz = Sim.ParticleZ[i][j];
@@ -125,6 +125,6 @@ void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j) {
     const double tz = pz + (Sim.ParticlePrev2Z[i][j] - pz) * share;
     const ViewPoint start = ProjectToView(run.GlobeView, tx, ty, tz);
     const ViewPoint landing = ProjectToView(run.GlobeView, px, py, pz);
-    DrawImpactMark(static_cast<float>(start.u), static_cast<float>(landing.u), static_cast<float>(start.v),
-                   static_cast<float>(landing.v), static_cast<float>(i), static_cast<float>(j));
+    DrawImpactMark(pass, static_cast<float>(start.u), static_cast<float>(landing.u), static_cast<float>(start.v),
+                   static_cast<float>(landing.v), i, j);
 }

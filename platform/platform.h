@@ -164,6 +164,23 @@ struct ScreenPixel {
 bool draw_circles(const PlotPoint* centres, std::size_t count, double radius,
                   std::vector<ScreenPixel>* drawn = nullptr);
 void put_screen_pixels(const std::vector<ScreenPixel>& pixels);
+// Points, solid lines and whole circles, mixed, in one call: the pixels of
+// set_pixel(x, y, colour), draw_line(x, y, x2, y2, colour) or
+// draw_circle(x, y, radius, colour) on each in turn, with the world mapping
+// worked out once. A shape `joined` to the one before it belongs to its group:
+// a group of one colour whose circles stay under half a pixel and whose
+// points all fall on one pixel is set as that pixel alone (a small mark drawn
+// from far away).
+struct Shape {
+    enum class Kind : uint8_t { Point, Line, Circle };
+    Kind kind = Kind::Point;
+    bool joined = false;
+    Colour colour = 0;
+    double x = 0, y = 0;    // the point, the line's start or the circle's centre
+    double x2 = 0, y2 = 0;  // the line's end
+    double radius = 0;      // the circle's
+};
+void draw_shapes(const Shape* shapes, std::size_t count);
 
 // ---------------------------------------------------------------------------
 // Text: 8 × 16 cells, code page 437

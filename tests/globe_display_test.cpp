@@ -18,7 +18,7 @@ std::vector<Colour> ScreenAfter(const std::function<void()>& draw) {
     return ScreenWith(draw);
 }
 
-// The display step of particle (1, 1) in `view`, its pending pixel set.
+// The display step of particle (1, 1) in `view`, its pending drawing done.
 std::vector<Colour> DebrisDrawn(GlobeViewName view) {
     return ScreenAfter([view] {
         GlobeRun run;
@@ -26,7 +26,7 @@ std::vector<Colour> DebrisDrawn(GlobeViewName view) {
         run.ImpactReached = true;
         DisplayPass pass = StartDisplayPass();
         DrawFlyingDebris(run, pass, 1, 1);
-        SetPendingPixels(pass);
+        DrawPendingShapes(pass);
     });
 }
 

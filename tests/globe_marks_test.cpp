@@ -30,6 +30,7 @@ std::vector<Colour> MarkDrawn(GlobeViewName view, int i = 1, int j = 1) {
         run.ImpactReached = true;
         DisplayPass pass = StartDisplayPass();
         DrawLandingMark(run, pass, i, j);
+        DrawPendingShapes(pass);
     });
 }
 

@@ -1,4 +1,4 @@
-// Points and small circles drawn in batches: the pixels of set_pixel and draw_circle, with the mapping worked out once.
+// Points, circles and mixed shapes drawn in batches: the pixels of set_pixel, draw_line and draw_circle, with the mapping worked out once.
 //
 // Where the processor has AVX2, points are mapped four at a time: the same
 // subtraction, product, quotient and rounding as PixelMapping, lane by lane
@@ -7,6 +7,7 @@
 // still wins.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -262,6 +263,78 @@ void put_screen_pixels(const std::vector<ScreenPixel>& pixels) {
     for (const ScreenPixel& p : pixels) {
         image.pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
         touch_row(image, p.y);
+    }
+    note_drawing();
+}
+
+namespace {
+
+void plot_point(Image& image, double px, double py, Colour colour) {
+    if (!inside(image.view, px, py)) return;  // NaN and infinities too
+    image.pixels[static_cast<std::size_t>(py) * image.width + static_cast<std::size_t>(px)] = colour;
+    touch_row(image, static_cast<int64_t>(py));
+}
+
+void plot_shape(Image& image, const PixelMapping& m, double scale, const Shape& s) {
+    switch (s.kind) {
+        case Shape::Kind::Point: plot_point(image, m.x(s.x), m.y(s.y), s.colour); return;
+        case Shape::Kind::Line: plot_line(image, m.x(s.x), m.y(s.y), m.x(s.x2), m.y(s.y2), s.colour, 0xFFFF); return;
+        case Shape::Kind::Circle: plot_circle(image, m.x(s.x), m.y(s.y), std::fabs(s.radius) * scale, s.colour); return;
+    }
+}
+
+// The smallest box around every point of a group: its points, line ends and circle centres.
+struct WorldBox {
+    double left, right, bottom, top;
+    bool finite = true;
+
+    explicit WorldBox(double x, double y) : left(x), right(x), bottom(y), top(y) {}
+    void take(double x, double y) {
+        finite = finite && std::isfinite(x) && std::isfinite(y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    }
+};
+
+// A group of one colour whose circles all stay dots and whose points all map
+// onto one pixel sets that pixel and nothing else. Each step of the mapping
+// (a difference, a product and a quotient, each correctly rounded, and the
+// rounding to a whole pixel) keeps the order of its inputs, or turns it round
+// throughout, so when the box's two edges map onto one pixel column (and row)
+// every point between them does too. False, with nothing drawn, for any other group.
+bool plot_group_as_pixel(Image& image, const PixelMapping& m, double scale, const Shape* group, std::size_t count) {
+    const Colour colour = group[0].colour;
+    WorldBox box(group[0].x, group[0].y);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Shape& s = group[k];
+        if (s.colour != colour) return false;
+        box.take(s.x, s.y);
+        if (s.kind == Shape::Kind::Line) box.take(s.x2, s.y2);
+        if (s.kind == Shape::Kind::Circle && !(std::fabs(s.radius) * scale < 0.5)) return false;
+    }
+    if (!box.finite) return false;
+    const double px = m.x(box.left), py = m.y(box.bottom);
+    if (px != m.x(box.right) || py != m.y(box.top)) return false;
+    plot_point(image, px, py, colour);
+    return true;
+}
+
+}  // namespace
+
+void draw_shapes(const Shape* shapes, std::size_t count) {
+    check_end();
+    Image& image = screen();
+    const PixelMapping m = pixel_mapping(image);
+    const double scale = m.scale_x();
+    for (std::size_t n = 0; n < count;) {
+        std::size_t end = n + 1;
+        while (end < count && shapes[end].joined) ++end;
+        if (end - n == 1 || !plot_group_as_pixel(image, m, scale, shapes + n, end - n)) {
+            for (std::size_t k = n; k < end; ++k) plot_shape(image, m, scale, shapes[k]);
+        }
+        n = end;
     }
     note_drawing();
 }

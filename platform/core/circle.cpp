@@ -88,7 +88,25 @@ void plot_ellipse(const Plotter& p, double cx, double cy, double rx, double ry) 
     }
 }
 
+// Under half a pixel a circle is a dot; up to a pixel and a half a whole
+// circle keeps the dot and the outline's four neighbours join it.
+void plot_centre(Image& image, double cx, double cy, Colour colour) {
+    if (!inside(image.view, cx, cy)) return;
+    image.pixels[static_cast<size_t>(cy) * image.width + static_cast<size_t>(cx)] = colour;
+    touch_row(image, static_cast<int64_t>(cy));
+}
+
 }  // namespace
+
+void plot_circle(Image& image, double cx, double cy, double rp, Colour colour) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rp)) return;
+    if (rp < 1.5) {
+        plot_centre(image, cx, cy, colour);
+        if (rp < 0.5) return;
+    }
+    plot_ellipse(Plotter{image, colour, {}}, cx, cy, rp, rp);
+}
+
 }  // namespace platform_core
 
 using namespace platform_core;
@@ -112,13 +130,8 @@ void draw_circle(double x, double y, double radius, Colour colour, std::optional
         plotter.arc.end = fold_angle(end_angle);
         if (plotter.arc.end < plotter.arc.start) plotter.arc.end += kTwoPi;
     }
-    // Under half a pixel a circle is a dot; up to a pixel and a half a whole
-    // circle keeps the dot and the outline's four neighbours join it.
     if (rp < 0.5 || (rp < 1.5 && plotter.arc.whole)) {
-        if (inside(image.view, cx, cy)) {
-            image.pixels[static_cast<size_t>(cy) * image.width + static_cast<size_t>(cx)] = colour;
-            touch_row(image, static_cast<int64_t>(cy));
-        }
+        plot_centre(image, cx, cy, colour);
         if (rp < 0.5) {
             note_drawing();
             return;

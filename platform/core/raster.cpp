@@ -54,9 +54,8 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, double left, d
     return true;
 }
 
-// Plots the pixels of a line between two pixel positions, both ends
-// included. Bit 15 of the pattern belongs to the first pixel; the bits repeat
-// every 16 pixels and a clear bit leaves the pixel as it was.
+}  // namespace
+
 void plot_line(Image& image, double x1, double y1, double x2, double y2, Colour colour, uint16_t pattern) {
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
     const PixelRect& v = image.view;
@@ -101,6 +100,8 @@ void plot_line(Image& image, double x1, double y1, double x2, double y2, Colour 
         touch_row(image, py);
     }
 }
+
+namespace {
 
 void plot_box(Image& image, double x1, double y1, double x2, double y2, Colour colour, uint16_t pattern) {
     if (pattern == 0xFFFF) {

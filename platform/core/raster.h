@@ -48,6 +48,15 @@ inline bool inside(const PixelRect& r, double px, double py) {
     return px >= r.x1 && px <= r.x2 && py >= r.y1 && py <= r.y2;
 }
 
+// Plots the pixels of a line between two pixel positions, both ends
+// included. Bit 15 of the pattern belongs to the first pixel; the bits repeat
+// every 16 pixels and a clear bit leaves the pixel as it was.
+void plot_line(Image& image, double x1, double y1, double x2, double y2, Colour colour, uint16_t pattern);
+
+// The pixels of a whole circle of pixel radius rp about a pixel position:
+// draw_circle's drawing once the mapping is done (no arc, aspect 1).
+void plot_circle(Image& image, double cx, double cy, double rp, Colour colour);
+
 // Fills an inclusive rectangle that the caller has already clipped to the image.
 void fill_rect(Image& image, const PixelRect& r, Colour colour);
 
