@@ -1,4 +1,4 @@
-// Batched points and circles give the pixels of one call each; screen rectangles come out and go back unchanged.
+// Batched points, circles and mixed shapes give the pixels of one call each; screen rectangles come out and go back unchanged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +78,107 @@ TEST(PixelBatches, PointsGiveThePixelsOfSingleCalls) {
             set_view_port(10, 5, 300, 190);
             for (std::size_t count = 0; count <= 3; ++count) set_pixels(points.data(), count);  // short batches
             set_pixels(points.data(), points.size());
+            batched = ScreenPixels();
+        });
+        EXPECT_EQ(batched, single);
+    }
+}
+
+// Groups shaped like small marks (a line with circles along it and at its
+// ends) scattered so that they overlap, most of them on one or two pixels;
+// single points, long lines and circles of a few pixels between them; groups
+// that mix colours; positions off the view port, far away or no number.
+std::vector<Shape> MixedShapes() {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<Shape> shapes;
+    unsigned seed = 777;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+    };
+    // Radii in world units: at 0.32 pixels a unit, dots up to 1.5 and circles of a few pixels.
+    const double radii[] = {0.2, 0.9, 1.5, 1.6, 3.0, 4.6, 12.0};
+    for (int n = 0; n < 900; ++n) {
+        const double x = -30 + next(1060) + next(100) / 100.0, y = -20 + next(640) + next(100) / 100.0;
+        const Colour colour = rgb_colour(n % 256, 40 + n % 7, 200);
+        switch (next(5)) {
+            case 0:
+                shapes.push_back({.kind = Shape::Kind::Point, .colour = colour, .x = x, .y = y});
+                break;
+            case 1:
+                shapes.push_back({.kind = Shape::Kind::Line, .colour = colour, .x = x, .y = y,
+                                  .x2 = x + next(200) - 100, .y2 = y + next(200) - 100});
+                break;
+            default: {
+                const double dx = (next(90) - 45) / 10.0, dy = (next(90) - 45) / 10.0;
+                const double r = radii[next(7)] * (next(3) == 0 ? 1 : 0.1);
+                const bool mixed = next(8) == 0;
+                shapes.push_back({.kind = Shape::Kind::Circle, .colour = colour, .x = x + dx, .y = y + dy,
+                                  .radius = 0.5});
+                shapes.push_back({.kind = Shape::Kind::Line, .joined = true, .colour = colour, .x = x, .y = y,
+                                  .x2 = x + dx, .y2 = y + dy});
+                for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                    shapes.push_back({.kind = Shape::Kind::Circle, .joined = true,
+                                      .colour = mixed && t == 0.5 ? colour ^ 0xFFu : colour, .x = x + t * dx,
+                                      .y = y + t * dy, .radius = (1 + t) * r});
+                }
+            }
+        }
+    }
+    // A mark on one pixel but for one point that is no number or infinite:
+    // that shape draws nothing and the rest their pixel.
+    for (double bad : {kNaN, kInf, -kInf}) {
+        const Colour colour = rgb_colour(1, 2, 3);
+        shapes.push_back({.kind = Shape::Kind::Line, .colour = colour, .x = 500, .y = 300, .x2 = 500.5, .y2 = 300});
+        shapes.push_back({.kind = Shape::Kind::Circle, .joined = true, .colour = colour, .x = bad, .y = 300,
+                          .radius = 0.1});
+        shapes.push_back({.kind = Shape::Kind::Point, .joined = true, .colour = colour, .x = 500.2, .y = bad});
+        shapes.push_back({.kind = Shape::Kind::Line, .joined = true, .colour = colour, .x = 500, .y = 300,
+                          .x2 = bad, .y2 = 300});
+    }
+    shapes.push_back({.kind = Shape::Kind::Circle, .colour = rgb_colour(4, 5, 6), .x = 200, .y = 200, .radius = kNaN});
+    shapes.push_back({.kind = Shape::Kind::Circle, .joined = true, .colour = rgb_colour(4, 5, 6), .x = 200, .y = 200,
+                      .radius = 0.1});
+    // Far beyond the view port, alone and as a group.
+    for (double far : {4e15, -4e15, 1e300, -1e300}) {
+        shapes.push_back({.kind = Shape::Kind::Point, .colour = rgb_colour(9, 9, 9), .x = far, .y = 100});
+        shapes.push_back({.kind = Shape::Kind::Line, .joined = true, .colour = rgb_colour(9, 9, 9), .x = far,
+                          .y = 100, .x2 = far, .y2 = 100.1});
+        shapes.push_back({.kind = Shape::Kind::Line, .colour = rgb_colour(9, 9, 8), .x = far, .y = -far, .x2 = 500,
+                          .y2 = 300});
+    }
+    return shapes;
+}
+
+TEST(PixelBatches, MixedShapesGiveThePixelsOfSingleCallsInTheirOrder) {
+    const std::vector<Shape> shapes = MixedShapes();
+    // World 1000 x 600 on a 290 x 185 view port, the same upside down, one y
+    // down, and none (world units are pixels).
+    for (int window = 0; window < 4; ++window) {
+        SCOPED_TRACE(window);
+        std::vector<Colour> single, batched;
+        const auto setUp = [window] {
+            set_view_port(0, 0, 319, 199, rgb_colour(0, 0, 0));
+            set_view_port(10, 5, 300, 190);
+            if (window == 0) set_window_coordinates(0, 0, 1000, 600);
+            if (window == 1) set_window_coordinates(0, 600, 1000, 0);
+            if (window == 2) set_window_coordinates_y_down(0, 0, 1000, 600);
+        };
+        Headless([&] {
+            setUp();
+            for (const Shape& s : shapes) {
+                switch (s.kind) {
+                    case Shape::Kind::Point: set_pixel(s.x, s.y, s.colour); break;
+                    case Shape::Kind::Line: draw_line(s.x, s.y, s.x2, s.y2, s.colour); break;
+                    case Shape::Kind::Circle: draw_circle(s.x, s.y, s.radius, s.colour); break;
+                }
+            }
+            single = ScreenPixels();
+            setUp();
+            draw_shapes(shapes.data(), 0);
+            draw_shapes(shapes.data(), 5);  // a batch that ends inside a group, drawn again below
+            draw_shapes(shapes.data(), shapes.size());
             batched = ScreenPixels();
         });
         EXPECT_EQ(batched, single);
