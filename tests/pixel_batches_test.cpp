@@ -120,7 +120,7 @@ std::vector<Shape> MixedShapes() {
                                   .x2 = x + dx, .y2 = y + dy});
                 for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
                     shapes.push_back({.kind = Shape::Kind::Circle, .joined = true,
-                                      .colour = mixed && t == 0.5 ? colour ^ 0xFFu : colour, .x = x + t * dx,
+                                      .colour = mixed && t == 1.0 ? colour ^ 0xFFu : colour, .x = x + t * dx,
                                       .y = y + t * dy, .radius = (1 + t) * r});
                 }
             }
@@ -137,6 +137,10 @@ std::vector<Shape> MixedShapes() {
         shapes.push_back({.kind = Shape::Kind::Line, .joined = true, .colour = colour, .x = 500, .y = 300,
                           .x2 = bad, .y2 = 300});
     }
+    // A group whose only whole point is the end of a line that draws nothing.
+    shapes.push_back({.kind = Shape::Kind::Line, .colour = rgb_colour(1, 2, 4), .x = 400, .y = 200, .x2 = kNaN,
+                      .y2 = 200});
+    shapes.push_back({.kind = Shape::Kind::Point, .joined = true, .colour = rgb_colour(1, 2, 4), .x = kNaN, .y = 200});
     shapes.push_back({.kind = Shape::Kind::Circle, .colour = rgb_colour(4, 5, 6), .x = 200, .y = 200, .radius = kNaN});
     shapes.push_back({.kind = Shape::Kind::Circle, .joined = true, .colour = rgb_colour(4, 5, 6), .x = 200, .y = 200,
                       .radius = 0.1});
