@@ -144,6 +144,11 @@ std::vector<Shape> MixedShapes() {
     shapes.push_back({.kind = Shape::Kind::Circle, .colour = rgb_colour(4, 5, 6), .x = 200, .y = 200, .radius = kNaN});
     shapes.push_back({.kind = Shape::Kind::Circle, .joined = true, .colour = rgb_colour(4, 5, 6), .x = 200, .y = 200,
                       .radius = 0.1});
+    // A line from far out, which is cut before it is drawn, ending on a dot.
+    shapes.push_back({.kind = Shape::Kind::Line, .colour = rgb_colour(3, 3, 3), .x = 3e17, .y = -7e16, .x2 = 501.3,
+                      .y2 = 299.6});
+    shapes.push_back({.kind = Shape::Kind::Circle, .joined = true, .colour = rgb_colour(3, 3, 3), .x = 501.3,
+                      .y = 299.6, .radius = 0.1});
     // Far beyond the view port, alone and as a group.
     for (double far : {4e15, -4e15, 1e300, -1e300}) {
         shapes.push_back({.kind = Shape::Kind::Point, .colour = rgb_colour(9, 9, 9), .x = far, .y = 100});

@@ -303,8 +303,11 @@ struct WorldBox {
 // (a difference, a product and a quotient, each correctly rounded, and the
 // rounding to a whole pixel) keeps the order of its inputs, or turns it round
 // throughout, so when the box's two edges map onto one pixel column (and row)
-// every point between them does too. False, with nothing drawn, for any other group.
-bool plot_group_as_pixel(Image& image, const PixelMapping& m, double scale, const Shape* group, std::size_t count) {
+// every point between them does too. Spread over more pixels, such a group
+// is still all one colour, so the order of its shapes no longer matters: a
+// dot on a line's end adds nothing to the line. False, with nothing drawn,
+// for any other group.
+bool plot_dot_group(Image& image, const PixelMapping& m, double scale, const Shape* group, std::size_t count) {
     const Colour colour = group[0].colour;
     WorldBox box(group[0].x, group[0].y);
     for (std::size_t k = 0; k < count; ++k) {
@@ -316,8 +319,32 @@ bool plot_group_as_pixel(Image& image, const PixelMapping& m, double scale, cons
     }
     if (!box.finite) return false;
     const double px = m.x(box.left), py = m.y(box.bottom);
-    if (px != m.x(box.right) || py != m.y(box.top)) return false;
-    plot_point(image, px, py, colour);
+    if (px == m.x(box.right) && py == m.y(box.top)) {
+        plot_point(image, px, py, colour);
+        return true;
+    }
+    const auto onLineEnd = [&](const Shape& dot) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const Shape& s = group[k];
+            if (s.kind != Shape::Kind::Line) continue;
+            if ((dot.x == s.x && dot.y == s.y) || (dot.x == s.x2 && dot.y == s.y2)) return true;
+        }
+        return false;
+    };
+    // A line reaching far out is cut first, and its cut end may miss its own pixel.
+    bool endsDrawn = true;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Shape& s = group[k];
+        if (s.kind != Shape::Kind::Line) continue;
+        const double x1 = m.x(s.x), y1 = m.y(s.y), x2 = m.x(s.x2), y2 = m.y(s.y2);
+        endsDrawn = endsDrawn && std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) <= kExactLineLimit;
+        plot_line(image, x1, y1, x2, y2, colour, 0xFFFF);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const Shape& s = group[k];
+        if (s.kind == Shape::Kind::Line || (endsDrawn && onLineEnd(s))) continue;
+        plot_point(image, m.x(s.x), m.y(s.y), colour);
+    }
     return true;
 }
 
@@ -331,7 +358,7 @@ void draw_shapes(const Shape* shapes, std::size_t count) {
     for (std::size_t n = 0; n < count;) {
         std::size_t end = n + 1;
         while (end < count && shapes[end].joined) ++end;
-        if (end - n == 1 || !plot_group_as_pixel(image, m, scale, shapes + n, end - n)) {
+        if (end - n == 1 || !plot_dot_group(image, m, scale, shapes + n, end - n)) {
             for (std::size_t k = n; k < end; ++k) plot_shape(image, m, scale, shapes[k]);
         }
         n = end;

@@ -9,15 +9,12 @@
 namespace platform_core {
 namespace {
 
-// Pixel coordinates up to this size are drawn with exact integer steps; a
-// line reaching beyond it (a far zoom) is first cut down to the view port.
-constexpr double kExactLimit = 1 << 30;
-
 // False for NaN too.
-bool within_exact_limit(double v) { return std::fabs(v) <= kExactLimit; }
+bool within_exact_limit(double v) { return std::fabs(v) <= kExactLineLimit; }
 
 int64_t round_half_up_div(int64_t num, int64_t den) {
     // den > 0; floor((2 num + den) / (2 den))
+    if (den == 1) return num;  // the short lines of far views: no division
     const int64_t a = 2 * num + den;
     const int64_t b = 2 * den;
     int64_t q = a / b;
@@ -60,7 +57,7 @@ void plot_line(Image& image, double x1, double y1, double x2, double y2, Colour 
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
     const PixelRect& v = image.view;
     int64_t phase = 0;
-    if (std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) > kExactLimit) {
+    if (std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) > kExactLineLimit) {
         const double ox = x1, oy = y1;
         const bool x_major = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
         if (!clip_segment(x1, y1, x2, y2, v.x1 - 1.0, v.y1 - 1.0, v.x2 + 1.0, v.y2 + 1.0)) return;

@@ -48,9 +48,14 @@ inline bool inside(const PixelRect& r, double px, double py) {
     return px >= r.x1 && px <= r.x2 && py >= r.y1 && py <= r.y2;
 }
 
-// Plots the pixels of a line between two pixel positions, both ends
-// included. Bit 15 of the pattern belongs to the first pixel; the bits repeat
-// every 16 pixels and a clear bit leaves the pixel as it was.
+// Pixel coordinates up to this size are drawn with exact integer steps; a
+// line reaching beyond it (a far zoom) is first cut down to the view port.
+constexpr double kExactLineLimit = 1 << 30;
+
+// Plots the pixels of a line between two pixel positions, both ends included
+// (each that lies in the view port, when neither lies beyond kExactLineLimit).
+// Bit 15 of the pattern belongs to the first pixel; the bits repeat every 16
+// pixels and a clear bit leaves the pixel as it was.
 void plot_line(Image& image, double x1, double y1, double x2, double y2, Colour colour, uint16_t pattern);
 
 // The pixels of a whole circle of pixel radius rp about a pixel position:
