@@ -149,6 +149,13 @@ std::vector<Shape> MixedShapes() {
                       .y2 = 299.6});
     shapes.push_back({.kind = Shape::Kind::Circle, .joined = true, .colour = rgb_colour(3, 3, 3), .x = 501.3,
                       .y = 299.6, .radius = 0.1});
+    // The same along one row, with dots between its ends.
+    shapes.push_back({.kind = Shape::Kind::Line, .colour = rgb_colour(3, 3, 2), .x = 3e17, .y = 299.6, .x2 = 501.3,
+                      .y2 = 299.6});
+    for (double x : {501.3, 530.7, 512.2}) {
+        shapes.push_back({.kind = Shape::Kind::Circle, .joined = true, .colour = rgb_colour(3, 3, 2), .x = x,
+                          .y = 299.6, .radius = 0.1});
+    }
     // Far beyond the view port, alone and as a group.
     for (double far : {4e15, -4e15, 1e300, -1e300}) {
         shapes.push_back({.kind = Shape::Kind::Point, .colour = rgb_colour(9, 9, 9), .x = far, .y = 100});

@@ -302,11 +302,12 @@ struct WorldBox {
 // onto one pixel sets that pixel and nothing else. Each step of the mapping
 // (a difference, a product and a quotient, each correctly rounded, and the
 // rounding to a whole pixel) keeps the order of its inputs, or turns it round
-// throughout, so when the box's two edges map onto one pixel column (and row)
-// every point between them does too. Spread over more pixels, such a group
+// throughout, so every point of the group maps into the pixel box spanned by
+// the pixels of its world box's edges. Spread over more pixels, such a group
 // is still all one colour, so the order of its shapes no longer matters: a
-// dot on a line's end adds nothing to the line. False, with nothing drawn,
-// for any other group.
+// dot adds nothing where a line of the group has set its pixel already, at
+// the line's ends, or anywhere in a box one pixel high or wide that the line
+// runs through from end to end. False, with nothing drawn, for any other group.
 bool plot_dot_group(Image& image, const PixelMapping& m, double scale, const Shape* group, std::size_t count) {
     const Colour colour = group[0].colour;
     WorldBox box(group[0].x, group[0].y);
@@ -318,11 +319,31 @@ bool plot_dot_group(Image& image, const PixelMapping& m, double scale, const Sha
         if (s.kind == Shape::Kind::Circle && !(std::fabs(s.radius) * scale < 0.5)) return false;
     }
     if (!box.finite) return false;
-    const double px = m.x(box.left), py = m.y(box.bottom);
-    if (px == m.x(box.right) && py == m.y(box.top)) {
-        plot_point(image, px, py, colour);
+    const double left = m.x(box.left), right = m.x(box.right);
+    const double bottom = m.y(box.bottom), top = m.y(box.top);
+    if (left == right && bottom == top) {
+        plot_point(image, left, bottom, colour);
         return true;
     }
+    // The box's edges are mostly the line's own ends: their pixels are known.
+    const auto mapX = [&](double x) { return x == box.left ? left : x == box.right ? right : m.x(x); };
+    const auto mapY = [&](double y) { return y == box.bottom ? bottom : y == box.top ? top : m.y(y); };
+    const bool oneRun = left == right || bottom == top;
+    // A line reaching far out is cut first, and its cut end may miss its own pixel.
+    bool endsDrawn = true, boxCovered = false;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Shape& s = group[k];
+        if (s.kind != Shape::Kind::Line) continue;
+        const double x1 = mapX(s.x), y1 = mapY(s.y), x2 = mapX(s.x2), y2 = mapY(s.y2);
+        const bool exact =
+            std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) <= kExactLineLimit;
+        endsDrawn = endsDrawn && exact;
+        const bool acrossBox = std::min(x1, x2) == std::min(left, right) && std::max(x1, x2) == std::max(left, right) &&
+                               std::min(y1, y2) == std::min(bottom, top) && std::max(y1, y2) == std::max(bottom, top);
+        boxCovered = boxCovered || (exact && oneRun && acrossBox);
+        plot_line(image, x1, y1, x2, y2, colour, 0xFFFF);
+    }
+    if (boxCovered) return true;
     const auto onLineEnd = [&](const Shape& dot) {
         for (std::size_t k = 0; k < count; ++k) {
             const Shape& s = group[k];
@@ -331,19 +352,10 @@ bool plot_dot_group(Image& image, const PixelMapping& m, double scale, const Sha
         }
         return false;
     };
-    // A line reaching far out is cut first, and its cut end may miss its own pixel.
-    bool endsDrawn = true;
-    for (std::size_t k = 0; k < count; ++k) {
-        const Shape& s = group[k];
-        if (s.kind != Shape::Kind::Line) continue;
-        const double x1 = m.x(s.x), y1 = m.y(s.y), x2 = m.x(s.x2), y2 = m.y(s.y2);
-        endsDrawn = endsDrawn && std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) <= kExactLineLimit;
-        plot_line(image, x1, y1, x2, y2, colour, 0xFFFF);
-    }
     for (std::size_t k = 0; k < count; ++k) {
         const Shape& s = group[k];
         if (s.kind == Shape::Kind::Line || (endsDrawn && onLineEnd(s))) continue;
-        plot_point(image, m.x(s.x), m.y(s.y), colour);
+        plot_point(image, mapX(s.x), mapY(s.y), colour);
     }
     return true;
 }
