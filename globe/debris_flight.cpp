@@ -32,6 +32,7 @@ struct PassSettings {
     bool turning;
     EarthTurn turn;
     float landingDistance;  // km from the centre at which a particle lands
+    bool fires;             // `ShowFires` "Yes": without it no fire draws, nor draws a random number
 };
 
 // Gravity, drag, the history of positions and the move of one flying particle.
@@ -78,7 +79,7 @@ void StepCell(GlobeRun& run, const PassSettings& pass, int i, int j) {
     if (!(state > 0)) return;
     const double nx = Sim.ParticleX[i][j], ny = Sim.ParticleY[i][j], nz = Sim.ParticleZ[i][j];
     run.Dist = static_cast<float>(std::sqrt(nx * nx + ny * ny + nz * nz));
-    DrawFire(run, i, j);
+    if (pass.fires) DrawFire(run, i, j);
     if (run.Dist <= pass.landingDistance && run.GlobeStep > kLandingStartsAfterStep) Sim.ParticleState[i][j] = 1;
     if (run.Dist > kRemovalDistance && run.GlobeStep < kRemovalEndsAtStep) Sim.ParticleState[i][j] = 0;
 }
@@ -129,7 +130,7 @@ void ApplyAirDrag(GlobeRun& run, int i, int j) {
 // Every cell of rows 1 to 150, whatever its state, one one-second step each.
 void FlyDebris(GlobeRun& run) {
     const PassSettings pass{Sim.EarthRotation == "Yes", EarthTurnBy(Sim.RotationStep),
-                            static_cast<float>(Sim.CentralRadius + 2)};
+                            static_cast<float>(Sim.CentralRadius + 2), Sim.ShowFires == "Yes"};
     for (int i = 1; i <= kGlobeRowsLast; ++i) {
         for (int j = 1; j <= kGridCells; ++j) StepCell(run, pass, i, j);
     }
