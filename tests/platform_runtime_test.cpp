@@ -138,7 +138,7 @@ struct DrawingCase {
 };
 
 // Every way of drawing on a 320 × 200 screen with a world window of one unit
-// a pixel, y upwards; round n of each draws somewhere new.
+// a pixel; round n of each draws somewhere new.
 std::vector<DrawingCase> DrawingCases() {
     const auto centre = [](int n) { return PlotPoint{20.0 + 30 * n, 150.0 - 7 * n, 0}; };
     return {
