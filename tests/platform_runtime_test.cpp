@@ -548,6 +548,7 @@ TEST(Runs, ManyRunsInOneProcessEachStartClean) {
 TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
     platform_reset(PlatformHooks{});
     std::atomic<bool> done{false}, shown_automatic{false};
+    int misread = 0;
     std::thread program([&] {
         run_program([&] {
             set_screen(new_image(200, 100));
@@ -559,6 +560,9 @@ TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
                 read_key();
             }
             for (uint32_t i = 1;; ++i) {
+                // A read after a present brings the screen's pixels back
+                // from the slot the window may be reading at that moment.
+                if (i > 1 && i % 2 == 0 && screen_pixel(150, 80) != (0xFF000000u | (i - 1))) ++misread;
                 set_colour(kWhite, 0xFF000000u | i);
                 clear_screen();
                 display_frame();
@@ -589,6 +593,7 @@ TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
     program.join();
     EXPECT_GT(frames, 0);
     EXPECT_EQ(broken, 0);
+    EXPECT_EQ(misread, 0);
     EXPECT_EQ(backwards, 0);
     EXPECT_EQ(frames_presented(), 2001u) << "the prompt's frame is the last";
 }
