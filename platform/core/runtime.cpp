@@ -87,29 +87,43 @@ constexpr unsigned kIdlePollsBeforeWaiting = 1000;
 
 bool g_full_screen = false;
 
+bool holds_copy_of(const Slot& slot, const Image& image) {
+    return slot.image_id == image.id && slot.frame.width == image.width && slot.frame.height == image.height &&
+           slot.frame.pixels.size() == image.pixels.size();
+}
+
+// Copies the image's rows stamped after `stamp` from one of its copies to
+// another, in runs of rows; rows keep_first..keep_last are left alone.
+void copy_rows_stamped_after(const Image& image, uint64_t stamp, const std::vector<uint32_t>& from,
+                             std::vector<uint32_t>& to, int64_t keep_first = 1, int64_t keep_last = 0) {
+    const size_t width = static_cast<size_t>(image.width);
+    const int64_t height = image.height;
+    const auto changed = [&](int64_t y) {
+        return (y < keep_first || y > keep_last) && image.row_stamp[static_cast<size_t>(y)] > stamp;
+    };
+    for (int64_t y = 0; y < height;) {
+        if (!changed(y)) {
+            ++y;
+            continue;
+        }
+        int64_t last = y;
+        while (last + 1 < height && changed(last + 1)) ++last;
+        std::copy(from.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width),
+                  from.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(last + 1) * width),
+                  to.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width));
+        y = last + 1;
+    }
+}
+
 // Brings a slot's copy of the screen up to date: the rows drawn on since it
 // last took this image, or the whole image when it holds another one. A
 // comet's frame changes a few rows of a large screen.
 void copy_changed_rows(Slot& slot, Image& image) {
     Frame& frame = slot.frame;
-    const size_t width = static_cast<size_t>(image.width);
-    if (slot.image_id != image.id || frame.width != image.width || frame.height != image.height ||
-        frame.pixels.size() != image.pixels.size()) {
+    if (!holds_copy_of(slot, image)) {
         frame.pixels.assign(image.pixels.begin(), image.pixels.end());
     } else {
-        const int height = image.height;
-        for (int y = 0; y < height;) {
-            if (image.row_stamp[static_cast<size_t>(y)] <= slot.image_stamp) {
-                ++y;
-                continue;
-            }
-            int last = y;
-            while (last + 1 < height && image.row_stamp[static_cast<size_t>(last) + 1] > slot.image_stamp) ++last;
-            std::copy(image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width),
-                      image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(last + 1) * width),
-                      frame.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width));
-            y = last + 1;
-        }
+        copy_rows_stamped_after(image, slot.image_stamp, image.pixels, frame.pixels);
     }
     frame.width = image.width;
     frame.height = image.height;
@@ -127,11 +141,6 @@ void swap_into_slot(Slot& slot, int index, Image& image) {
     g_away_stamp = slot.image_stamp;
     slot.image_stamp = image.stamp;
     image.stamp += 1;
-}
-
-bool holds_copy_of(const Slot& slot, const Image& image) {
-    return slot.image_id == image.id && slot.frame.width == image.width && slot.frame.height == image.height &&
-           slot.frame.pixels.size() == image.pixels.size();
 }
 
 // Hands the screen to a slot: a free one, or the oldest frame not yet shown.
@@ -224,24 +233,8 @@ const PlatformHooks& hooks() { return g_hooks; }
 void bring_back_pixels(Image& image, int64_t keep_first, int64_t keep_last) {
     if (&image != g_pixels_away) return;
     g_pixels_away = nullptr;
-    const std::vector<uint32_t>& frame = g_slots[g_away_slot].frame.pixels;
-    const size_t width = static_cast<size_t>(image.width);
-    const int64_t height = image.height;
-    const auto waiting = [&](int64_t y) {
-        return (y < keep_first || y > keep_last) && image.row_stamp[static_cast<size_t>(y)] > g_away_stamp;
-    };
-    for (int64_t y = 0; y < height;) {
-        if (!waiting(y)) {
-            ++y;
-            continue;
-        }
-        int64_t last = y;
-        while (last + 1 < height && waiting(last + 1)) ++last;
-        std::copy(frame.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width),
-                  frame.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(last + 1) * width),
-                  image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width));
-        y = last + 1;
-    }
+    copy_rows_stamped_after(image, g_away_stamp, g_slots[g_away_slot].frame.pixels, image.pixels, keep_first,
+                            keep_last);
 }
 
 void check_end() {
