@@ -601,3 +601,43 @@ TEST(EarthEjecta, NegativeZeroRestsAndTheSmallestVelocityInTheLastPlaceMoves) {
 }
 
 }  // namespace
+
+// --- Presented frames -----------------------------------------------------------
+
+// Each pass clears the screen, mostly around the kept Earth disc, and draws a
+// little; the keys step the screen size down and up (the presented screen
+// freed), pause, open and close the image dialog, pan, and change scenes. The
+// frames taken from the slots must be the screen read back whole after each
+// present, however presenting hands the pixels over.
+TEST(MainLoop, PresentedFramesAreTheScreenAsDrawnThroughKeysPauseAndDialog) {
+    const std::pair<uint64_t, const char*> keys[] = {
+        {2, "l"}, {5, "s"}, {8, "Space"}, {8, "Space"}, {10, "P"}, {10, "Esc"},
+        {13, "Left"}, {15, "F1"}, {19, "F5"}, {24, "Right"},
+    };
+    const auto run = [&keys](bool settled) {
+        HeadlessScript script;
+        for (const auto& [frame, name] : keys) script.keys.push_back({frame, key_from_name(name).value()});
+        script.end_after_frames = 28;
+        std::vector<uint64_t> hashes = PresentedFrameHashes(
+            script,
+            [] {
+                CreateState();
+                StartUp();
+                Sim.Scenario = kHeadOn;
+                for (;;) {
+                    RestartPoint();
+                    BuildParticles();
+                    MainLoop();
+                }
+            },
+            settled);
+        ExpectNoErrorBox(script);
+        return hashes;
+    };
+    const std::vector<uint64_t> taken = run(false);
+    const std::vector<uint64_t> settled = run(true);
+    ASSERT_EQ(taken.size(), settled.size());
+    EXPECT_GE(taken.size(), 28u);
+    for (size_t frame = 0; frame < taken.size(); ++frame)
+        EXPECT_EQ(taken[frame], settled[frame]) << "frame " << frame + 1;
+}

@@ -130,15 +130,18 @@ TEST(Frames, TheWindowGetsOnlyTheNewestOfSeveralWaitingFrames) {
     EXPECT_TRUE(frame_is_uniform(second, 0xFF000006u));
 }
 
-// A frame slot copies only the rows drawn on since it last took the screen:
-// each way of drawing must mark its rows, or an older copy shows through.
-TEST(Frames, EveryWayOfDrawingReachesThePresentedFrame) {
-    struct Case {
-        const char* name;
-        std::function<void(Colour c, int n)> draw;
-    };
+namespace {
+
+struct DrawingCase {
+    const char* name;
+    std::function<void(Colour c, int n)> draw;
+};
+
+// Every way of drawing on a 320 × 200 screen with a world window of one unit
+// a pixel; round n of each draws somewhere new.
+std::vector<DrawingCase> DrawingCases() {
     const auto centre = [](int n) { return PlotPoint{20.0 + 30 * n, 150.0 - 7 * n, 0}; };
-    const Case cases[] = {
+    return {
         {"set_pixel", [](Colour c, int n) { set_pixel(10 + n, 90 + 3 * n, c); }},
         {"line", [](Colour c, int n) { draw_line(5, 5 + 9 * n, 300, 60 + 9 * n, c); }},
         {"steep line", [](Colour c, int n) { draw_line(40 + 5 * n, 0, 60 + 5 * n, 199, c); }},
@@ -197,17 +200,26 @@ TEST(Frames, EveryWayOfDrawingReachesThePresentedFrame) {
              const ImageHandle other = new_image(320, 200);
              set_screen(other);
              present_filled(c);
+             present_filled(~c | 0xFF000000u);
              set_screen(before);
              free_image(other);
          }},
     };
+}
+
+}  // namespace
+
+// A frame slot copies only the rows drawn on since it last took the screen:
+// each way of drawing must mark its rows, or an older copy shows through.
+TEST(Frames, EveryWayOfDrawingReachesThePresentedFrame) {
+    const std::vector<DrawingCase> cases = DrawingCases();
     HeadlessScript script;
     run_headless(script, [&] {
         set_screen(new_image(320, 200));
         set_window_coordinates(0, 199, 319, 0);  // y upwards, one world unit a pixel
         present_filled(0xFF102030);
         uint32_t colour = 0xFF000100;
-        for (const Case& c : cases) {
+        for (const DrawingCase& c : cases) {
             // Four rounds: every one of the three slots holds an older copy by then.
             for (int n = 0; n < 4; ++n) {
                 c.draw(colour += 0x010305, n);
@@ -218,6 +230,117 @@ TEST(Frames, EveryWayOfDrawingReachesThePresentedFrame) {
             }
         }
     });
+}
+
+// A present may hand the screen's pixels to the frame slot and leave it an
+// older copy whose changed rows come back only when needed. Whatever follows
+// a present (a partial redraw, a clear, a read of the screen, another
+// present), the frames must be those of a screen read back whole after each
+// present. A line down every row before each present leaves each row changed.
+TEST(Frames, WhatFollowsAPresentSeesTheScreenAsPresented) {
+    const std::vector<Colour> kept = [] {
+        std::vector<Colour> pixels(80 * 40);
+        for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = 0xFF000000u | static_cast<Colour>(k * 2654435761u >> 8);
+        return pixels;
+    }();
+    std::vector<DrawingCase> cases = DrawingCases();
+    const std::vector<DrawingCase> after_present = {
+        {"whole clear", [](Colour c, int) {
+             set_colour(kWhite, c);
+             clear_screen();
+         }},
+        {"clear of a band of whole rows", [](Colour c, int n) {
+             set_view_port(0, 40 + 10 * n, 319, 120, std::nullopt, c);
+             set_colour(kWhite, c);
+             clear_screen();
+             set_whole_screen_view_port();
+         }},
+        {"clear with a kept copy", [&kept](Colour c, int n) {
+             set_colour(kWhite, c);
+             clear_screen_with({60 + n, 50 + n, 139 + n, 89 + n}, kept);
+         }},
+        {"clear with a kept copy reaching beyond a band", [&kept](Colour c, int n) {
+             set_view_port(0, 70 + n, 319, 120);
+             set_colour(kWhite, c);
+             clear_screen_with({10 + 7 * n, 60 + 9 * n, 89 + 7 * n, 99 + 9 * n}, kept);
+             set_whole_screen_view_port();
+         }},
+        {"clear with a kept copy in a narrow view port", [&kept](Colour c, int n) {
+             set_view_port(30 + n, 30, 200, 180);
+             set_colour(kWhite, c);
+             clear_screen_with({20 + 7 * n, 20 + 9 * n, 99 + 7 * n, 59 + 9 * n}, kept);
+             set_whole_screen_view_port();
+         }},
+        {"clear with a refused copy", [&kept](Colour c, int n) {
+             set_view_port(0, 10 * n, 319, 150);
+             set_colour(kWhite, c);
+             clear_screen_with({300, 0, 379, 39}, kept);
+             set_whole_screen_view_port();
+         }},
+        // Each read is the first thing after a present; what it read is drawn,
+        // and the place read is painted anew for the next round.
+        {"point", [](Colour c, int n) {
+             draw_line(10, 10, 60, 40 + n, screen_pixel(100, 100), LineKind::FilledBox);
+             draw_line(90, 90, 110, 110, c, LineKind::FilledBox);
+         }},
+        {"pixel of the source image", [](Colour c, int n) {
+             set_source_image(screen_image());
+             draw_line(70, 10, 120, 40 + n, read_pixel(50, 150), LineKind::FilledBox);
+             draw_line(40, 40, 60, 160, c, LineKind::FilledBox);
+         }},
+        {"screen rectangle read", [](Colour c, int n) {
+             std::vector<Colour> rect;
+             read_screen_rect({0, 0, 319, 9}, rect);
+             write_screen_rect({0, 190 - n, 319, 199 - n}, rect);
+             draw_line(0, 190, 319, 199, c, LineKind::FilledBox);
+         }},
+        {"desktop capture", [](Colour c, int n) {
+             const ImageHandle captured = capture_desktop(0, 0, 319, 199);
+             set_source_image(captured);
+             const Colour desktop = read_pixel(7, 130);
+             set_source_image(screen_image());
+             free_image(captured);
+             draw_line(130, 10, 180, 40 + n, desktop, LineKind::FilledBox);
+             draw_line(0, 60, 20, 140, c, LineKind::FilledBox);
+         }},
+        {"present twice", [](Colour c, int n) {
+             display_frame();
+             set_pixel(3 * n, 3 * n, c);
+         }},
+        {"a smaller screen and back", [](Colour c, int) {
+             const ImageHandle before = screen_image();
+             const ImageHandle other = new_image(160, 100);
+             set_screen(other);
+             present_filled(c);
+             set_screen(before);
+             free_image(other);
+         }},
+    };
+    cases.insert(cases.end(), after_present.begin(), after_present.end());
+    const auto body = [&] {
+        set_screen(new_image(320, 200));
+        set_window_coordinates(0, 199, 319, 0);  // one world unit a pixel
+        present_filled(0xFF102030);
+        uint32_t colour = 0xFF000100;
+        int line_x = 0;
+        for (const DrawingCase& c : cases) {
+            for (int n = 0; n < 4; ++n) {
+                c.draw(colour += 0x010305, n);
+                draw_line(line_x, 0, line_x, 199, colour ^ 0x00FFFFFF);
+                line_x = (line_x + 7) % 320;
+                display_frame();
+            }
+        }
+    };
+    HeadlessScript taken_script, settled_script;
+    const std::vector<uint64_t> taken = PresentedFrameHashes(taken_script, body, false);
+    const std::vector<uint64_t> settled = PresentedFrameHashes(settled_script, body, true);
+    EXPECT_EQ(taken_script.error_boxes.size(), 4u) << "the refused copies alone";
+    EXPECT_EQ(taken_script.error_boxes, settled_script.error_boxes);
+    ASSERT_EQ(taken.size(), settled.size());
+    EXPECT_GT(taken.size(), 4 * cases.size());
+    for (size_t frame = 0; frame < taken.size(); ++frame)
+        ASSERT_EQ(taken[frame], settled[frame]) << "frame " << frame + 1;
 }
 
 TEST(ProgramEnd, FrameLimitUnwindsTheProgramLikeAClosedWindow) {
@@ -425,6 +548,7 @@ TEST(Runs, ManyRunsInOneProcessEachStartClean) {
 TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
     platform_reset(PlatformHooks{});
     std::atomic<bool> done{false}, shown_automatic{false};
+    int misread = 0;
     std::thread program([&] {
         run_program([&] {
             set_screen(new_image(200, 100));
@@ -436,6 +560,9 @@ TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
                 read_key();
             }
             for (uint32_t i = 1;; ++i) {
+                // A read after a present brings the screen's pixels back
+                // from the slot the window may be reading at that moment.
+                if (i > 1 && i % 2 == 0 && screen_pixel(150, 80) != (0xFF000000u | (i - 1))) ++misread;
                 set_colour(kWhite, 0xFF000000u | i);
                 clear_screen();
                 display_frame();
@@ -466,6 +593,7 @@ TEST(Threads, WindowThreadSeesWholeFramesAndItsCloseEndsTheProgram) {
     program.join();
     EXPECT_GT(frames, 0);
     EXPECT_EQ(broken, 0);
+    EXPECT_EQ(misread, 0);
     EXPECT_EQ(backwards, 0);
     EXPECT_EQ(frames_presented(), 2001u) << "the prompt's frame is the last";
 }

@@ -217,6 +217,40 @@ inline std::vector<Colour> ScreenPixels() {
     return pixels;
 }
 
+// A hash of an image's size and pixels.
+inline uint64_t PixelsHash(int width, int height, const std::vector<Colour>& pixels) {
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    mix(static_cast<uint64_t>(width));
+    mix(static_cast<uint64_t>(height));
+    for (const Colour pixel : pixels) mix(pixel);
+    return hash;
+}
+
+// Runs `body` headless under `script` and hashes every frame it presents: as
+// the window gets it from the frame slot, or (`settled`) the whole screen read
+// back at once, before anything else draws. However presenting hands the
+// pixels over, the two runs must give the same frames. Scripted keys must be
+// due at frame 1 or later.
+inline std::vector<uint64_t> PresentedFrameHashes(HeadlessScript& script, const std::function<void()>& body,
+                                                  bool settled) {
+    std::vector<uint64_t> hashes;
+    PlatformHooks hooks = headless_hooks(script);
+    hooks.frame_presented = [&hashes, settled, next = hooks.frame_presented](uint64_t number) {
+        if (settled) {
+            const ImageHandle screen = screen_image();
+            hashes.push_back(PixelsHash(image_width(screen), image_height(screen), ScreenPixels()));
+        } else {
+            Frame frame;
+            hashes.push_back(take_newest_frame(frame) ? PixelsHash(frame.width, frame.height, frame.pixels) : 0);
+        }
+        next(number);
+    };
+    platform_reset(hooks);
+    run_program(body);
+    return hashes;
+}
+
 // An empty folder of this name in the temporary directory, one per process.
 inline std::filesystem::path FreshFolder(const std::string& name) {
     const std::filesystem::path folder =

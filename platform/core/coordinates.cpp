@@ -19,6 +19,7 @@ bool same_rect(const PixelRect& a, const PixelRect& b) {
 // Sets an already checked view port, then fills it and frames it just outside.
 void apply_view_port(Image& image, PixelRect r, std::optional<Colour> fill, std::optional<Colour> border) {
     image.view = r;
+    if (fill || border) settle_pixels(image);
     if (fill) {
         fill_rect(image, r, *fill);
         text_log_forget_covered(r);
@@ -47,7 +48,7 @@ void set_window(double x1, double y1, double x2, double y2, bool y_up) {
         refuse_illegal_call();
         return;
     }
-    Image& image = screen();
+    Image& image = screen_settings();
     image.has_window = true;
     image.window_y_up = y_up;
     image.wx1 = x1;
@@ -118,7 +119,7 @@ using namespace platform_core;
 
 void set_view_port(int x1, int y1, int x2, int y2, std::optional<Colour> fill, std::optional<Colour> border) {
     check_end();
-    Image& image = screen();
+    Image& image = screen_settings();
     const PixelRect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     if (r.x1 < 0 || r.y1 < 0 || r.x2 > image.width - 1 || r.y2 > image.height - 1) {
         refuse_illegal_call();
@@ -130,7 +131,7 @@ void set_view_port(int x1, int y1, int x2, int y2, std::optional<Colour> fill, s
 void set_view_port_clipped(int x1, int y1, int x2, int y2, std::optional<Colour> fill,
                            std::optional<Colour> border) {
     check_end();
-    Image& image = screen();
+    Image& image = screen_settings();
     PixelRect r;
     if (!clip_rect(x1, y1, x2, y2, whole(image), r)) {
         refuse_illegal_call();
@@ -141,10 +142,11 @@ void set_view_port_clipped(int x1, int y1, int x2, int y2, std::optional<Colour>
 
 void set_whole_screen_view_port() {
     check_end();
-    screen().view = whole(screen());
+    Image& image = screen_settings();
+    image.view = whole(image);
 }
 
-PixelRect view_port() { return screen().view; }
+PixelRect view_port() { return screen_settings().view; }
 
 void set_window_coordinates(double x1, double y1, double x2, double y2) { set_window(x1, y1, x2, y2, true); }
 
@@ -154,10 +156,18 @@ void set_window_coordinates_y_down(double x1, double y1, double x2, double y2) {
 
 void clear_window_coordinates() {
     check_end();
-    screen().has_window = false;
+    screen_settings().has_window = false;
 }
 
 namespace platform_core {
+
+void settle_pixels_beside_view_port(Image& image) {
+    if (image.view.x1 == 0 && image.view.x2 == image.width - 1) {
+        bring_back_pixels(image, image.view.y1, image.view.y2);
+    } else {
+        settle_pixels(image);
+    }
+}
 
 void forget_view_port_texts(const Image& image) {
     if (same_rect(image.view, whole(image))) {
@@ -171,7 +181,8 @@ void forget_view_port_texts(const Image& image) {
 
 void clear_screen() {
     check_end();
-    Image& image = screen();
+    Image& image = screen_settings();
+    settle_pixels_beside_view_port(image);
     fill_rect(image, image.view, image.background);
     forget_view_port_texts(image);
     note_drawing();

@@ -36,10 +36,32 @@ inline void touch_rows(Image& image, int64_t first, int64_t last) {
     for (int64_t y = first; y <= last; ++y) touch_row(image, y);
 }
 
-// The image behind a handle, or nullptr.
+// Presenting a frame may swap the screen's pixels with a frame slot's older
+// copy instead of copying 7 MB: the rows drawn on since that copy was taken
+// then wait in the slot now holding the frame, and are brought back before
+// anything reads or draws on them. A scene that clears the whole screen first
+// overwrites them instead. This is that image, or nullptr.
+inline Image* g_pixels_away = nullptr;
+// Brings the waiting rows back, except rows keep_first..keep_last, which the
+// caller is about to overwrite whole.
+void bring_back_pixels(Image& image, int64_t keep_first = 1, int64_t keep_last = 0);
+inline void settle_pixels(Image& image) {
+    if (&image == g_pixels_away) [[unlikely]]
+        bring_back_pixels(image);
+}
+// For a clear of the view port: when it spans the screen's width its rows are
+// about to be overwritten whole, and only the rows beside it are brought back.
+void settle_pixels_beside_view_port(Image& image);
+
+// The image behind a handle, its pixels up to date, or nullptr.
 Image* find_image(ImageHandle handle);
-// The current screen image (always exists while the program runs).
+// The current screen image, its pixels up to date (always exists while the
+// program runs).
 Image& screen();
+// The screen's settings alone (colours, view port, world window, text
+// cursor): its pixels may still be waiting, so callers neither read nor
+// write them.
+Image& screen_settings();
 ImageHandle screen_handle();
 
 const PlatformHooks& hooks();

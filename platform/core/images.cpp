@@ -44,8 +44,16 @@ ImageHandle add_image(int width, int height) {
     return handle;
 }
 
+// The image behind a handle, its pixels perhaps still waiting: for calls
+// that ask its size or take or drop it whole.
+Image* image_entry(ImageHandle handle) {
+    auto& images = table().images;
+    auto it = images.find(handle);
+    return it == images.end() ? nullptr : it->second.get();
+}
+
 Image* image_or_refuse(ImageHandle handle) {
-    Image* image = find_image(handle);
+    Image* image = image_entry(handle);
     if (!image) refuse_illegal_call();
     return image;
 }
@@ -66,25 +74,32 @@ int clamp_component(double v) {
 }  // namespace
 
 Image* find_image(ImageHandle handle) {
-    auto& images = table().images;
-    auto it = images.find(handle);
-    return it == images.end() ? nullptr : it->second.get();
+    Image* image = image_entry(handle);
+    if (image) settle_pixels(*image);
+    return image;
 }
 
-Image& screen() {
+Image& screen_settings() {
     // Before the first platform_reset there is still the window's start screen.
     if (!table().screen_image) [[unlikely]]
         reset_images();
     return *table().screen_image;
 }
 
+Image& screen() {
+    Image& image = screen_settings();
+    settle_pixels(image);
+    return image;
+}
+
 ImageHandle screen_handle() { return table().screen; }
 
 void reset_images() {
     ImageTable& t = table();
+    g_pixels_away = nullptr;  // its image goes with the table
     t = ImageTable{};
     t.screen = add_image(kStartWidth, kStartHeight);
-    t.screen_image = find_image(t.screen);
+    t.screen_image = image_entry(t.screen);
     text_log_clear();
 }
 
@@ -122,11 +137,13 @@ ImageHandle screen_image() { return table().screen; }
 
 void free_image(ImageHandle image) {
     check_end();
-    if (!image_or_refuse(image)) return;
+    const Image* found = image_or_refuse(image);
+    if (!found) return;
     if (image == screen_handle() || image == current_source_image()) {
         refuse_illegal_call();
         return;
     }
+    if (found == g_pixels_away) g_pixels_away = nullptr;  // nothing will read them now
     table().images.erase(image);
 }
 
@@ -170,12 +187,12 @@ Colour rgb_colour(double r, double g, double b) {
            static_cast<Colour>(clamp_component(g)) * 256u + static_cast<Colour>(clamp_component(b));
 }
 
-void set_colour(Colour foreground) { screen().foreground = foreground; }
+void set_colour(Colour foreground) { screen_settings().foreground = foreground; }
 
 void set_colour(Colour foreground, Colour background) {
-    screen().foreground = foreground;
-    screen().background = background;
+    screen_settings().foreground = foreground;
+    screen_settings().background = background;
 }
 
-Colour foreground_colour() { return screen().foreground; }
-Colour background_colour() { return screen().background; }
+Colour foreground_colour() { return screen_settings().foreground; }
+Colour background_colour() { return screen_settings().background; }

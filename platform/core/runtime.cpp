@@ -57,6 +57,12 @@ struct Slot {
 };
 std::mutex g_slot_mutex;
 Slot g_slots[kFrameSlotCount];
+// Where the rows of g_pixels_away wait: the slot that took its pixels, and
+// the stamp of the older copy it got back (rows stamped later are waiting).
+// That slot holds the newest frame until the next one, and only this thread
+// writes slots, so the rows hold still there until they are brought back.
+int g_away_slot = -1;
+uint64_t g_away_stamp = 0;
 uint64_t g_sequence = 0;  // orders every frame handed to the slots
 int g_newest = -1;        // the slot holding the newest frame, shown or not
 bool g_presented_any = false;
@@ -81,32 +87,43 @@ constexpr unsigned kIdlePollsBeforeWaiting = 1000;
 
 bool g_full_screen = false;
 
-// Hands the screen to a slot: a free one, or the oldest frame not yet shown.
-// The slot holding the newest frame is kept, since captures read it. Texts are
-// recorded for presented frames only, so that they never depend on timing.
+bool holds_copy_of(const Slot& slot, const Image& image) {
+    return slot.image_id == image.id && slot.frame.width == image.width && slot.frame.height == image.height &&
+           slot.frame.pixels.size() == image.pixels.size();
+}
+
+// Copies the image's rows stamped after `stamp` from one of its copies to
+// another, in runs of rows; rows keep_first..keep_last are left alone.
+void copy_rows_stamped_after(const Image& image, uint64_t stamp, const std::vector<uint32_t>& from,
+                             std::vector<uint32_t>& to, int64_t keep_first = 1, int64_t keep_last = 0) {
+    const size_t width = static_cast<size_t>(image.width);
+    const int64_t height = image.height;
+    const auto changed = [&](int64_t y) {
+        return (y < keep_first || y > keep_last) && image.row_stamp[static_cast<size_t>(y)] > stamp;
+    };
+    for (int64_t y = 0; y < height;) {
+        if (!changed(y)) {
+            ++y;
+            continue;
+        }
+        int64_t last = y;
+        while (last + 1 < height && changed(last + 1)) ++last;
+        std::copy(from.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width),
+                  from.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(last + 1) * width),
+                  to.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width));
+        y = last + 1;
+    }
+}
+
 // Brings a slot's copy of the screen up to date: the rows drawn on since it
 // last took this image, or the whole image when it holds another one. A
 // comet's frame changes a few rows of a large screen.
 void copy_changed_rows(Slot& slot, Image& image) {
     Frame& frame = slot.frame;
-    const size_t width = static_cast<size_t>(image.width);
-    if (slot.image_id != image.id || frame.width != image.width || frame.height != image.height ||
-        frame.pixels.size() != image.pixels.size()) {
+    if (!holds_copy_of(slot, image)) {
         frame.pixels.assign(image.pixels.begin(), image.pixels.end());
     } else {
-        const int height = image.height;
-        for (int y = 0; y < height;) {
-            if (image.row_stamp[static_cast<size_t>(y)] <= slot.image_stamp) {
-                ++y;
-                continue;
-            }
-            int last = y;
-            while (last + 1 < height && image.row_stamp[static_cast<size_t>(last) + 1] > slot.image_stamp) ++last;
-            std::copy(image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width),
-                      image.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(last + 1) * width),
-                      frame.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width));
-            y = last + 1;
-        }
+        copy_rows_stamped_after(image, slot.image_stamp, image.pixels, frame.pixels);
     }
     frame.width = image.width;
     frame.height = image.height;
@@ -115,7 +132,25 @@ void copy_changed_rows(Slot& slot, Image& image) {
     image.stamp += 1;
 }
 
-void fill_slot(Image& image, uint64_t number, bool presented) {
+// Hands the image's pixels to the slot, taking the slot's older copy of the
+// same image in exchange: the rows drawn on since are left waiting.
+void swap_into_slot(Slot& slot, int index, Image& image) {
+    std::swap(slot.frame.pixels, image.pixels);
+    g_pixels_away = &image;
+    g_away_slot = index;
+    g_away_stamp = slot.image_stamp;
+    slot.image_stamp = image.stamp;
+    image.stamp += 1;
+}
+
+// Hands the screen to a slot: a free one, or the oldest frame not yet shown.
+// The slot holding the newest frame is kept, since captures read it. Texts are
+// recorded for presented frames only, so that they never depend on timing.
+// A presented frame swaps the pixels in where it can (`swap`); an automatic
+// snapshot, taken in the middle of a drawing call, always copies.
+void fill_slot(Image& image, uint64_t number, bool presented, bool swap) {
+    // Waiting rows come from the newest slot, which this fill makes older.
+    if (g_pixels_away) bring_back_pixels(*g_pixels_away);
     int index = -1;
     {
         std::lock_guard lock(g_slot_mutex);
@@ -136,7 +171,11 @@ void fill_slot(Image& image, uint64_t number, bool presented) {
         // third one is always there.
         g_slots[index].state = SlotState::Writing;
     }
-    copy_changed_rows(g_slots[index], image);
+    if (swap && holds_copy_of(g_slots[index], image)) {
+        swap_into_slot(g_slots[index], index, image);
+    } else {
+        copy_changed_rows(g_slots[index], image);
+    }
     g_slots[index].frame.number = number;
     std::vector<DrawnText> texts;
     if (presented) texts = text_log_snapshot();
@@ -152,7 +191,7 @@ void fill_slot(Image& image, uint64_t number, bool presented) {
 
 void take_automatic_snapshot() {
     g_last_snapshot = Clock::now();
-    fill_slot(screen(), g_frames_presented.load(std::memory_order_relaxed), false);
+    fill_slot(screen(), g_frames_presented.load(std::memory_order_relaxed), false, false);
 }
 
 void snapshot_if_due() {
@@ -191,6 +230,13 @@ void hold(double seconds) {
 
 const PlatformHooks& hooks() { return g_hooks; }
 
+void bring_back_pixels(Image& image, int64_t keep_first, int64_t keep_last) {
+    if (&image != g_pixels_away) return;
+    g_pixels_away = nullptr;
+    copy_rows_stamped_after(image, g_away_stamp, g_slots[g_away_slot].frame.pixels, image.pixels, keep_first,
+                            keep_last);
+}
+
 void check_end() {
     if (g_end.load(std::memory_order_relaxed)) throw ProgramEnd{};
 }
@@ -226,6 +272,8 @@ void reset_queues_and_frames() {
         g_mouse_events.clear();
     }
     g_current_mouse = MouseEvent{};
+    g_pixels_away = nullptr;
+    g_away_slot = -1;
     {
         std::lock_guard lock(g_slot_mutex);
         for (Slot& slot : g_slots) {
@@ -300,7 +348,7 @@ void display_frame() {
     // The first call switches the automatic display off; its one last snapshot
     // is the screen as it stands now, which is what every later call copies too.
     const uint64_t number = g_frames_presented.load(std::memory_order_relaxed) + 1;
-    fill_slot(screen(), number, true);
+    fill_slot(screen(), number, true, true);
     ++g_drawing_activity;
     g_automatic = false;
     g_frames_presented = number;

@@ -55,12 +55,14 @@ void write_screen_rect(const PixelRect& r, const std::vector<Colour>& pixels) {
 
 void clear_screen_with(const PixelRect& r, const std::vector<Colour>& pixels) {
     check_end();
-    Image& image = screen();
+    Image& image = screen_settings();
     if (!fits_screen(image, r) || pixels.size() != area(r)) {
         clear_screen();
         refuse_illegal_call();
         return;
     }
+    // Rows of the view port are overwritten whole only when it spans the screen's width.
+    settle_pixels_beside_view_port(image);
     const PixelRect v = image.view;
     const Colour background = image.background;
     // The view port's rows above and below the copy are filled whole; on the

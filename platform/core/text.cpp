@@ -94,7 +94,7 @@ void print_text_at(double x, double y, std::string_view text) {
 
 void locate_cursor(int row, int column) {
     check_end();
-    Image& image = screen();
+    Image& image = screen_settings();
     if (row < 1 || column < 1 || row > image.height / kCellHeight || column > image.width / kCellWidth) {
         refuse_illegal_call();
         return;
