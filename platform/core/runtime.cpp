@@ -413,14 +413,16 @@ std::string read_key() {
     if (g_hooks.key_queue_empty) g_hooks.key_queue_empty();
     // A loop that only polls would keep a core busy: once it has polled on and
     // on with nothing drawn or presented, let it wait a moment for a key. A
-    // scene draws and presents between polls and never waits.
+    // scene draws and presents between polls and never waits; nor does it give
+    // up its time slice, which costs a system call per poll (the globe polls
+    // after each of its rows).
     g_idle_polls = g_drawing_activity == g_activity_at_empty_poll ? g_idle_polls + 1 : 0;
     g_activity_at_empty_poll = g_drawing_activity;
     if (g_idle_polls >= kIdlePollsBeforeWaiting && g_hooks.idle_poll_wait_seconds > 0) {
         std::unique_lock lock(g_key_mutex);
         g_key_arrived.wait_for(lock, std::chrono::duration<double>(g_hooks.idle_poll_wait_seconds),
                                [] { return !g_keys.empty() || g_end.load(); });
-    } else {
+    } else if (g_idle_polls > 0) {
         std::this_thread::yield();
     }
     return "";
