@@ -2,7 +2,9 @@
 //
 // Run: `make bench`, or `build/quellar-bench [passes]` after a build (300 passes by default);
 // `build/quellar-bench demonstration` runs the demonstration's part alone (demonstration_bench.cpp),
-// `build/quellar-bench globe` the globe's part alone, against a floor of 300 frames.
+// `build/quellar-bench globe` the globe's part alone, against a floor of 300 frames,
+// `build/quellar-bench scene K [passes]` the main loop of the K-th scene below alone and
+// `build/quellar-bench integration K [passes]` its integration pass alone (for a profiler).
 //
 // For each scene, three headless runs in this one process:
 //   1. the frame floor: clear_screen + display_frame with nothing drawn;
@@ -156,6 +158,28 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::string(argv[1]) == "globe") {
         PrintGlobeFigures(FrameFloor(300));
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "integration") {
+        // One scene's integration pass alone, for a profiler: `quellar-bench integration K [passes]`.
+        const int index = std::clamp(std::atoi(argv[2]), 0, static_cast<int>(std::size(kScenes)) - 1);
+        const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
+        const std::string name(ScenarioName(kScenes[index]));
+        const IntegrationSpeed integration = IntegrationAlone(name.c_str(), passes);
+        std::printf("%s: %.3g particle steps/s, %.1f particles a pass\n", name.c_str(),
+                    integration.particleSteps / integration.seconds,
+                    static_cast<double>(integration.particleSteps) / passes);
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "scene") {
+        // One scene's main loop alone, for a profiler: `quellar-bench scene K [passes]`.
+        const int index = std::clamp(std::atoi(argv[2]), 0, static_cast<int>(std::size(kScenes)) - 1);
+        const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
+        const std::string name(ScenarioName(kScenes[index]));
+        const double floor = FrameFloor(passes);
+        const double pass = FullPass(name.c_str(), passes);
+        std::printf("%s: pass %.3f ms, floor %.3f ms, pass/floor %.2f\n", name.c_str(), pass * 1e3, floor * 1e3,
+                    pass / floor);
         return 0;
     }
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
