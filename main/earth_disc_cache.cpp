@@ -34,7 +34,7 @@ struct DiscCache {
     DiscKey key{};
     PixelRect box{};
     bool empty = false;  // the disc lies wholly outside the view port
-    std::vector<Colour> pixels;
+    uint64_t kept = 0;   // the screen's copy of the box (keep_screen_rect)
 };
 DiscCache gCache;
 
@@ -169,10 +169,9 @@ bool ClearWithKeptEarthDisc() {
     if (!key || !(*key == gCache.key)) return false;
     if (gCache.empty) {
         clear_screen();
-    } else {
-        clear_screen_with(gCache.box, gCache.pixels);
+        return true;
     }
-    return true;
+    return clear_screen_to_kept(gCache.kept);
 }
 
 void CacheEarthDisc() {
@@ -183,8 +182,8 @@ void CacheEarthDisc() {
     if (!std::isfinite(finiteCheck)) return;
     gCache.key = *key;
     gCache.empty = !DiscBox(key->view, key->centreX, key->centreY, key->radius, gCache.box);
-    if (!gCache.empty) read_screen_rect(gCache.box, gCache.pixels);
-    gCache.valid = true;
+    gCache.kept = gCache.empty ? 0 : keep_screen_rect(gCache.box);
+    gCache.valid = gCache.empty || gCache.kept != 0;
 }
 
 void DrawKeptEarthTiltFigure() {

@@ -130,6 +130,14 @@ void clear_screen();              // fills the view port with the background col
 // clear_screen and then write_screen_rect(r, pixels) in one sweep over the
 // screen: for a kept layer that every frame starts from.
 void clear_screen_with(const PixelRect& r, const std::vector<Colour>& pixels);
+// Keeps a copy of rectangle r of the screen with the screen (one at a time:
+// keeping another drops it) and returns its number; a rectangle outside the
+// screen is refused and 0 returned. clear_screen_to_kept(number) then does
+// what clear_screen_with(r, that copy) does, writing only the pixels drawn on
+// since the last such clear, and returns true; it returns false and does
+// nothing when the screen does not keep that copy.
+uint64_t keep_screen_rect(const PixelRect& r);
+bool clear_screen_to_kept(uint64_t kept);
 
 // ---------------------------------------------------------------------------
 // Drawing in world coordinates (clipped to the view port)

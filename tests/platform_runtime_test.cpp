@@ -343,6 +343,88 @@ TEST(Frames, WhatFollowsAPresentSeesTheScreenAsPresented) {
         ASSERT_EQ(taken[frame], settled[frame]) << "frame " << frame + 1;
 }
 
+// A clear writes only the pixels drawn on since the row was last cleared to
+// the same picture, wherever the screen's pixels have been since (frame slots
+// hand older copies back). After any drawing and a present, each kind of clear
+// must leave exactly what a clear of every pixel would: the frame as presented,
+// with the view port cleared and the kept rectangle put back.
+TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
+    constexpr Colour kBackground = 0xFF203040;
+    constexpr PixelRect kKeptRect{60, 50, 139, 89};
+    const std::vector<Colour> kept = [] {
+        std::vector<Colour> pixels(80 * 40);
+        for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = 0xFF000000u | static_cast<Colour>(k * 2654435761u >> 8);
+        return pixels;
+    }();
+    struct Clear {
+        const char* name;
+        PixelRect view;
+        bool with_kept;
+    };
+    const Clear clears[] = {
+        {"whole clear", {0, 0, 319, 199}, false},
+        {"whole clear with the kept copy", {0, 0, 319, 199}, true},
+        {"band with the kept copy", {0, 30, 319, 170}, true},
+        {"narrow view port", {40, 20, 250, 190}, false},
+        {"narrow view port with the kept copy", {40, 20, 250, 190}, true},
+        {"kept copy reaching beyond a band", {0, 70, 319, 120}, true},
+    };
+    const std::vector<DrawingCase> cases = DrawingCases();
+    HeadlessScript script;
+    run_headless(script, [&] {
+        set_screen(new_image(320, 200));
+        set_window_coordinates(0, 199, 319, 0);
+        write_screen_rect(kKeptRect, kept);
+        const uint64_t number = keep_screen_rect(kKeptRect);
+        ASSERT_NE(number, 0u);
+        present_filled(kBackground);
+        uint32_t colour = 0xFF000100;
+        size_t next_clear = 0;
+        for (const DrawingCase& c : cases) {
+            for (int n = 0; n < 6; ++n) {
+                c.draw(colour += 0x010305, n);
+                display_frame();
+                Frame before;
+                ASSERT_TRUE(take_newest_frame(before));
+                const Clear& clear = clears[next_clear++ % std::size(clears)];
+                set_view_port(clear.view.x1, clear.view.y1, clear.view.x2, clear.view.y2);
+                set_colour(kWhite, kBackground);
+                if (clear.with_kept) {
+                    ASSERT_TRUE(clear_screen_to_kept(number));
+                } else {
+                    clear_screen();
+                }
+                set_whole_screen_view_port();
+                std::vector<Colour> expected = before.pixels;
+                const PixelRect& v = clear.view;
+                for (int y = v.y1; y <= v.y2; ++y)
+                    for (int x = v.x1; x <= v.x2; ++x) expected[static_cast<size_t>(y) * 320 + x] = kBackground;
+                if (clear.with_kept) {
+                    for (int y = kKeptRect.y1; y <= kKeptRect.y2; ++y)
+                        for (int x = kKeptRect.x1; x <= kKeptRect.x2; ++x)
+                            expected[static_cast<size_t>(y) * 320 + x] =
+                                kept[static_cast<size_t>(y - kKeptRect.y1) * 80 + (x - kKeptRect.x1)];
+                }
+                ASSERT_EQ(ScreenPixels(), expected) << c.name << ", round " << n << ", " << clear.name;
+            }
+        }
+        // Rows drawn on before a present wait in the frame slot; a clear of a
+        // band brings those beside it back, and with them what was drawn there.
+        for (int n = 0; n < 4; ++n) present_filled(kBackground);
+        set_pixel(5, 5, kWhite);
+        display_frame();
+        set_view_port(0, 100, 319, 199);
+        clear_screen();
+        set_whole_screen_view_port();
+        clear_screen();
+        EXPECT_EQ(ScreenPixels(), std::vector<Colour>(320 * 200, kBackground));
+        // A copy the screen does not keep does nothing.
+        EXPECT_FALSE(clear_screen_to_kept(number + 1));
+        EXPECT_FALSE(clear_screen_to_kept(0));
+    });
+    EXPECT_TRUE(script.error_boxes.empty());
+}
+
 TEST(ProgramEnd, FrameLimitUnwindsTheProgramLikeAClosedWindow) {
     HeadlessScript script;
     script.end_after_frames = 4;

@@ -38,7 +38,7 @@ QUELLAR_ROUNDING_CLONES void plot_points(Image& image, const PixelMapping& m, co
         const double px = m.x(points[n].x), py = m.y(points[n].y);
         if (!inside(view, px, py)) continue;
         pixels[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = points[n].colour;
-        touch_row(image, static_cast<int64_t>(py));
+        touch_pixel(image, static_cast<int64_t>(px), static_cast<int64_t>(py));
     }
 }
 
@@ -85,7 +85,7 @@ QUELLAR_ROUNDING_CLONES void plot_points(Image& image, const PixelMapping& m, co
         for (int k = 0; k < 4; ++k) {
             if ((lanes >> k) & 1) {
                 pixels[static_cast<std::size_t>(row[k]) * width + static_cast<std::size_t>(column[k])] = p[k].colour;
-                touch_row(image, row[k]);
+                touch_pixel(image, column[k], row[k]);
             }
         }
     }
@@ -212,7 +212,7 @@ QUELLAR_ROUNDING_CLONES bool draw_circles(const PlotPoint* centres, std::size_t 
             if (!inside(view, cx, cy)) continue;  // NaN and infinities too
             const std::size_t index = static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx);
             pixels[index] = centres[n].colour;
-            touch_row(image, static_cast<int64_t>(cy));
+            touch_pixel(image, static_cast<int64_t>(cx), static_cast<int64_t>(cy));
             g_drawn.note(index);
         }
         g_drawn.finish(image);
@@ -241,7 +241,7 @@ QUELLAR_ROUNDING_CLONES bool draw_circles(const PlotPoint* centres, std::size_t 
             if (!inside(view, px, py)) continue;
             const std::size_t index = static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px);
             pixels[index] = centres[n].colour;
-            touch_row(image, static_cast<int64_t>(py));
+            touch_pixel(image, static_cast<int64_t>(px), static_cast<int64_t>(py));
             g_drawn.note(index);
         }
     }
@@ -262,7 +262,7 @@ void put_screen_pixels(const std::vector<ScreenPixel>& pixels) {
     const std::size_t width = static_cast<std::size_t>(image.width);
     for (const ScreenPixel& p : pixels) {
         image.pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
-        touch_row(image, p.y);
+        touch_pixel(image, p.x, p.y);
     }
     note_drawing();
 }
@@ -272,7 +272,7 @@ namespace {
 void plot_point(Image& image, double px, double py, Colour colour) {
     if (!inside(image.view, px, py)) return;  // NaN and infinities too
     image.pixels[static_cast<std::size_t>(py) * image.width + static_cast<std::size_t>(px)] = colour;
-    touch_row(image, static_cast<int64_t>(py));
+    touch_pixel(image, static_cast<int64_t>(px), static_cast<int64_t>(py));
 }
 
 void plot_shape(Image& image, const PixelMapping& m, double scale, const Shape& s) {

@@ -38,7 +38,7 @@ struct Plotter {
         if (!inside(image.view, px, py)) return;
         if (!arc.whole && !arc.contains(std::atan2(sin_t, cos_t))) return;
         image.pixels[static_cast<size_t>(py) * image.width + static_cast<size_t>(px)] = colour;
-        touch_row(image, static_cast<int64_t>(py));
+        touch_pixel(image, static_cast<int64_t>(px), static_cast<int64_t>(py));
     }
 };
 
@@ -93,7 +93,7 @@ void plot_ellipse(const Plotter& p, double cx, double cy, double rx, double ry) 
 void plot_centre(Image& image, double cx, double cy, Colour colour) {
     if (!inside(image.view, cx, cy)) return;
     image.pixels[static_cast<size_t>(cy) * image.width + static_cast<size_t>(cx)] = colour;
-    touch_row(image, static_cast<int64_t>(cy));
+    touch_pixel(image, static_cast<int64_t>(cx), static_cast<int64_t>(cy));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The view port and the world window of the screen, the mapping between them, and clearing.
+// The view port and the world window of the screen, the mapping between them, and rectangle fills.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -90,7 +90,7 @@ void fill_pixels(uint32_t* first, size_t count, Colour colour) {
 }  // namespace
 
 void fill_rect(Image& image, const PixelRect& r, Colour colour) {
-    touch_rows(image, r.y1, r.y2);
+    for (int y = r.y1; y <= r.y2; ++y) touch_span(image, y, r.x1, r.x2);
     const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
     uint32_t* const top = image.pixels.data() + static_cast<size_t>(r.y1) * image.width + r.x1;
     if (width == static_cast<size_t>(image.width)) {
@@ -178,12 +178,3 @@ void forget_view_port_texts(const Image& image) {
 }
 
 }  // namespace platform_core
-
-void clear_screen() {
-    check_end();
-    Image& image = screen_settings();
-    settle_pixels_beside_view_port(image);
-    fill_rect(image, image.view, image.background);
-    forget_view_port_texts(image);
-    note_drawing();
-}

@@ -9,6 +9,16 @@
 
 namespace platform_core {
 
+// What a buffer of pixels holds, row by row, so that a clear writes only what
+// differs from the picture it clears to: the picture each row was last
+// cleared to (0: not known) and the chunks of the row written since, one bit
+// per chunk of 2^chunk_shift pixels. The notes describe the buffer they belong
+// to and travel with it when a frame slot takes it or copies rows of it.
+struct RowNotes {
+    std::vector<uint32_t> cleared_to;
+    std::vector<uint64_t> written;
+};
+
 struct Image {
     int width = 0;
     int height = 0;
@@ -28,12 +38,31 @@ struct Image {
     uint64_t id = 0;  // unique among the images of a platform run
     uint64_t stamp = 1;
     std::vector<uint64_t> row_stamp;  // one per row
+    RowNotes notes;
+    int chunk_shift = 4;  // a row has at most 64 chunks
+    // The rectangle kept by keep_screen_rect, which clear_screen_to_kept puts back.
+    uint64_t kept_id = 0;  // 0: none
+    PixelRect kept_rect{0, 0, -1, -1};
+    std::vector<uint32_t> kept_pixels;
 };
 
-// Notes that row y (inside the image) has been drawn on.
-inline void touch_row(Image& image, int64_t y) { image.row_stamp[static_cast<size_t>(y)] = image.stamp; }
-inline void touch_rows(Image& image, int64_t first, int64_t last) {
-    for (int64_t y = first; y <= last; ++y) touch_row(image, y);
+// The chunk bits of columns x1..x2 (inside the image, x1 <= x2).
+inline uint64_t chunk_bits(const Image& image, int64_t x1, int64_t x2) {
+    const int64_t first = x1 >> image.chunk_shift, last = x2 >> image.chunk_shift;
+    const uint64_t upto = last >= 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+    return upto & (~uint64_t{0} << first);
+}
+
+// Notes that row y (inside the image) has been drawn on: one pixel of it, or
+// columns x1..x2 of it. Every write that changes the pixels of an image
+// already shown or cleared goes through these.
+inline void touch_pixel(Image& image, int64_t x, int64_t y) {
+    image.row_stamp[static_cast<size_t>(y)] = image.stamp;
+    image.notes.written[static_cast<size_t>(y)] |= uint64_t{1} << (x >> image.chunk_shift);
+}
+inline void touch_span(Image& image, int64_t y, int64_t x1, int64_t x2) {
+    image.row_stamp[static_cast<size_t>(y)] = image.stamp;
+    image.notes.written[static_cast<size_t>(y)] |= chunk_bits(image, x1, x2);
 }
 
 // Presenting a frame may swap the screen's pixels with a frame slot's older

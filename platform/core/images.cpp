@@ -37,6 +37,9 @@ ImageHandle add_image(int width, int height) {
     image->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
     image->view = PixelRect{0, 0, width - 1, height - 1};
     image->row_stamp.assign(static_cast<size_t>(height), 0);
+    image->notes.cleared_to.assign(static_cast<size_t>(height), 0);
+    image->notes.written.assign(static_cast<size_t>(height), ~uint64_t{0});
+    while (((width - 1) >> image->chunk_shift) > 63) ++image->chunk_shift;
     ImageTable& t = table();
     image->id = t.next_id++;
     ImageHandle handle = t.next_handle++;

@@ -94,7 +94,7 @@ void plot_line(Image& image, double x1, double y1, double x2, double y2, Colour 
         const int64_t major = major_start + step * k;
         const int64_t px = x_major ? major : minor, py = x_major ? minor : major;
         image.pixels[static_cast<size_t>(py) * image.width + static_cast<size_t>(px)] = colour;
-        touch_row(image, py);
+        touch_pixel(image, px, py);
     }
 }
 
@@ -129,7 +129,7 @@ void set_pixel(double x, double y, Colour colour) {
     const double px = m.x(x), py = m.y(y);
     if (!inside(image.view, px, py)) return;
     image.pixels[static_cast<size_t>(py) * image.width + static_cast<size_t>(px)] = colour;
-    touch_row(image, static_cast<int64_t>(py));
+    touch_pixel(image, static_cast<int64_t>(px), static_cast<int64_t>(py));
 }
 
 void draw_line(double x1, double y1, double x2, double y2, Colour colour, LineKind kind, uint16_t pattern) {

@@ -69,6 +69,11 @@ void fill_rect(Image& image, const PixelRect& r, Colour colour);
 // `bounds`; false when nothing of it is left.
 bool clip_rect(double x1, double y1, double x2, double y2, const PixelRect& bounds, PixelRect& out);
 
+// True when the inclusive rectangle lies inside the image and is not empty.
+inline bool fits_image(const Image& image, const PixelRect& r) {
+    return r.x1 >= 0 && r.y1 >= 0 && r.x1 <= r.x2 && r.y1 <= r.y2 && r.x2 < image.width && r.y2 < image.height;
+}
+
 // Shows the "Illegal function call" box for a refused request.
 void refuse_illegal_call(std::source_location where = std::source_location::current());
 

@@ -54,6 +54,7 @@ struct Slot {
     // stamped later have been drawn on since.
     uint64_t image_id = 0;
     uint64_t image_stamp = 0;
+    RowNotes notes;  // of frame.pixels
 };
 std::mutex g_slot_mutex;
 Slot g_slots[kFrameSlotCount];
@@ -89,13 +90,15 @@ bool g_full_screen = false;
 
 bool holds_copy_of(const Slot& slot, const Image& image) {
     return slot.image_id == image.id && slot.frame.width == image.width && slot.frame.height == image.height &&
-           slot.frame.pixels.size() == image.pixels.size();
+           slot.frame.pixels.size() == image.pixels.size() &&
+           slot.notes.cleared_to.size() == image.notes.cleared_to.size();
 }
 
 // Copies the image's rows stamped after `stamp` from one of its copies to
-// another, in runs of rows; rows keep_first..keep_last are left alone.
+// another, in runs of rows, with their notes; rows keep_first..keep_last are left alone.
 void copy_rows_stamped_after(const Image& image, uint64_t stamp, const std::vector<uint32_t>& from,
-                             std::vector<uint32_t>& to, int64_t keep_first = 1, int64_t keep_last = 0) {
+                             const RowNotes& from_notes, std::vector<uint32_t>& to, RowNotes& to_notes,
+                             int64_t keep_first = 1, int64_t keep_last = 0) {
     const size_t width = static_cast<size_t>(image.width);
     const int64_t height = image.height;
     const auto changed = [&](int64_t y) {
@@ -111,6 +114,9 @@ void copy_rows_stamped_after(const Image& image, uint64_t stamp, const std::vect
         std::copy(from.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width),
                   from.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(last + 1) * width),
                   to.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width));
+        std::copy(from_notes.cleared_to.begin() + y, from_notes.cleared_to.begin() + last + 1,
+                  to_notes.cleared_to.begin() + y);
+        std::copy(from_notes.written.begin() + y, from_notes.written.begin() + last + 1, to_notes.written.begin() + y);
         y = last + 1;
     }
 }
@@ -122,8 +128,9 @@ void copy_changed_rows(Slot& slot, Image& image) {
     Frame& frame = slot.frame;
     if (!holds_copy_of(slot, image)) {
         frame.pixels.assign(image.pixels.begin(), image.pixels.end());
+        slot.notes = image.notes;
     } else {
-        copy_rows_stamped_after(image, slot.image_stamp, image.pixels, frame.pixels);
+        copy_rows_stamped_after(image, slot.image_stamp, image.pixels, image.notes, frame.pixels, slot.notes);
     }
     frame.width = image.width;
     frame.height = image.height;
@@ -136,6 +143,7 @@ void copy_changed_rows(Slot& slot, Image& image) {
 // same image in exchange: the rows drawn on since are left waiting.
 void swap_into_slot(Slot& slot, int index, Image& image) {
     std::swap(slot.frame.pixels, image.pixels);
+    std::swap(slot.notes, image.notes);
     g_pixels_away = &image;
     g_away_slot = index;
     g_away_stamp = slot.image_stamp;
@@ -233,8 +241,9 @@ const PlatformHooks& hooks() { return g_hooks; }
 void bring_back_pixels(Image& image, int64_t keep_first, int64_t keep_last) {
     if (&image != g_pixels_away) return;
     g_pixels_away = nullptr;
-    copy_rows_stamped_after(image, g_away_stamp, g_slots[g_away_slot].frame.pixels, image.pixels, keep_first,
-                            keep_last);
+    const Slot& slot = g_slots[g_away_slot];
+    copy_rows_stamped_after(image, g_away_stamp, slot.frame.pixels, slot.notes, image.pixels, image.notes,
+                            keep_first, keep_last);
 }
 
 void check_end() {
@@ -282,6 +291,7 @@ void reset_queues_and_frames() {
             slot.frame = Frame{};
             slot.image_id = 0;
             slot.image_stamp = 0;
+            slot.notes = RowNotes{};
         }
         g_sequence = 0;
         g_newest = -1;

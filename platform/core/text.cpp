@@ -35,7 +35,7 @@ void draw_text(double px, double py, std::string_view text) {
     // Cell by cell, the columns of each cell that lie inside the view port.
     const int64_t cell_first = (col_first - left) / kCellWidth, cell_last = (col_last - left) / kCellWidth;
     for (int64_t y = row_first; y <= row_last; ++y) {
-        touch_row(image, y);
+        touch_span(image, y, col_first, col_last);
         uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
         const int glyph_row = static_cast<int>(y - top);
         for (int64_t cell = cell_first; cell <= cell_last; ++cell) {
