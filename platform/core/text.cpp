@@ -20,6 +20,29 @@ std::vector<DrawnText>& text_log() {
     return log;
 }
 
+// The eight pixels of every glyph row pattern in one pair of colours, so that
+// a whole cell row is one copy. The few pairs in use are kept; another pair
+// takes the place of the one made longest ago.
+using GlyphRows = uint32_t[256][8];
+const GlyphRows& glyph_rows(Colour ink, Colour paper) {
+    struct Made {
+        Colour ink = 0, paper = 0;
+        bool made = false;
+        GlyphRows rows;
+    };
+    static Made made[4];
+    static unsigned next = 0;
+    for (const Made& m : made)
+        if (m.made && m.ink == ink && m.paper == paper) return m.rows;
+    Made& m = made[next++ % 4];
+    for (unsigned b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i) m.rows[b][i] = b & (0x80u >> i) ? ink : paper;
+    m.ink = ink;
+    m.paper = paper;
+    m.made = true;
+    return m.rows;
+}
+
 // Draws opaque cells with their top-left corner at pixel (px, py), clipped to
 // the view port; logs the text when any of it shows.
 void draw_text(double px, double py, std::string_view text) {
@@ -32,6 +55,7 @@ void draw_text(double px, double py, std::string_view text) {
     const int64_t row_first = std::max<int64_t>(top, v.y1), row_last = std::min<int64_t>(top + kCellHeight - 1, v.y2);
     const int64_t col_first = std::max<int64_t>(left, v.x1), col_last = std::min<int64_t>(static_cast<int64_t>(right), v.x2);
     const Colour ink = image.foreground, paper = image.background;
+    const GlyphRows& rows = glyph_rows(ink, paper);
     // Cell by cell, the columns of each cell that lie inside the view port.
     const int64_t cell_first = (col_first - left) / kCellWidth, cell_last = (col_last - left) / kCellWidth;
     for (int64_t y = row_first; y <= row_last; ++y) {
@@ -43,9 +67,7 @@ void draw_text(double px, double py, std::string_view text) {
             const unsigned bits = kFontGlyphs[code * kCellHeight + glyph_row];
             const int64_t cell_left = left + cell * kCellWidth;
             if (cell_left >= col_first && cell_left + kCellWidth - 1 <= col_last) {
-                uint32_t* const p = row + cell_left;
-#pragma GCC unroll 8
-                for (int i = 0; i < kCellWidth; ++i) p[i] = bits & (0x80u >> i) ? ink : paper;
+                std::copy_n(rows[bits], kCellWidth, row + cell_left);
                 continue;
             }
             const int64_t x_first = std::max(cell_left, col_first);
