@@ -1,8 +1,10 @@
 // After the particles: outgassing along the Swift-Tuttle orbit, range rings round the nucleus, and the Earth ejecta.
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,25 +135,31 @@ bool RestingPictureFits(const std::optional<ViewKey>& view) {
 
 // A velocity is at rest when it compares equal to 0: its bits, the sign
 // dropped, are all 0 (a NaN compares unequal and has bits left). The bits of
-// a column's layers are gathered without a branch per layer, since this runs
-// over every column on every pass while the particles lie still. The drawing
-// of the pass has pushed the columns out of the caches; the columns a little
-// ahead are asked for while these are read.
+// a group of columns are gathered two layers at a time and tested once, since
+// this runs over every column on every pass while the particles lie still.
+// The drawing of the pass has pushed the columns out of the caches; the
+// columns a little ahead are asked for while these are read.
 bool AllEjectaAtRest() {
+    static_assert(kEjectaLayers == 7, "the loads below cover layers 1 to 7");
     constexpr int kAhead = 16;
-    for (int k = 1; k <= kEjectaColumns; ++k) {
-        const double* vx = Sim.EarthPartVX[k];
-        if (k + kAhead <= kEjectaColumns) {
-            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][1]);
-            __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][kEjectaLayers]);
+    constexpr int kGroup = 16;
+    const __m128i magnitude = _mm_set1_epi64x(0x7FFFFFFFFFFFFFFF);
+    for (int first = 1; first <= kEjectaColumns; first += kGroup) {
+        const int last = std::min(first + kGroup - 1, kEjectaColumns);
+        __m128i bits = _mm_setzero_si128();
+        for (int k = first; k <= last; ++k) {
+            if (k + kAhead <= kEjectaColumns) {
+                __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][1]);
+                __builtin_prefetch(&Sim.EarthPartVX[k + kAhead][kEjectaLayers]);
+            }
+            const double* vx = Sim.EarthPartVX[k];
+            bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vx[1])));
+            bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vx[3])));
+            bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vx[5])));
+            bits = _mm_or_si128(bits, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&vx[7])));
         }
-        uint64_t moving = 0;
-        for (int l = 1; l <= kEjectaLayers; ++l) {
-            uint64_t bits;
-            std::memcpy(&bits, &vx[l], sizeof bits);
-            moving |= bits << 1;
-        }
-        if (moving != 0) return false;
+        bits = _mm_and_si128(bits, magnitude);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) != 0xFFFF) return false;
     }
     return true;
 }
