@@ -137,6 +137,13 @@ struct DrawingCase {
     std::function<void(Colour c, int n)> draw;
 };
 
+// An 80 × 40 copy of many colours, to be put back with a clear.
+std::vector<Colour> KeptPattern() {
+    std::vector<Colour> pixels(80 * 40);
+    for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = 0xFF000000u | static_cast<Colour>(k * 2654435761u >> 8);
+    return pixels;
+}
+
 // Every way of drawing on a 320 × 200 screen with a world window of one unit
 // a pixel; round n of each draws somewhere new.
 std::vector<DrawingCase> DrawingCases() {
@@ -238,11 +245,7 @@ TEST(Frames, EveryWayOfDrawingReachesThePresentedFrame) {
 // present), the frames must be those of a screen read back whole after each
 // present. A line down every row before each present leaves each row changed.
 TEST(Frames, WhatFollowsAPresentSeesTheScreenAsPresented) {
-    const std::vector<Colour> kept = [] {
-        std::vector<Colour> pixels(80 * 40);
-        for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = 0xFF000000u | static_cast<Colour>(k * 2654435761u >> 8);
-        return pixels;
-    }();
+    const std::vector<Colour> kept = KeptPattern();
     std::vector<DrawingCase> cases = DrawingCases();
     const std::vector<DrawingCase> after_present = {
         {"whole clear", [](Colour c, int) {
@@ -351,11 +354,7 @@ TEST(Frames, WhatFollowsAPresentSeesTheScreenAsPresented) {
 TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
     constexpr Colour kBackground = 0xFF203040;
     constexpr PixelRect kKeptRect{60, 50, 139, 89};
-    const std::vector<Colour> kept = [] {
-        std::vector<Colour> pixels(80 * 40);
-        for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = 0xFF000000u | static_cast<Colour>(k * 2654435761u >> 8);
-        return pixels;
-    }();
+    const std::vector<Colour> kept = KeptPattern();
     struct Clear {
         const char* name;
         PixelRect view;
