@@ -1,6 +1,7 @@
 // Text in 8 x 16 cells of the built-in font, the text cursor, and the log of texts on the screen.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/core_state.h"
@@ -67,7 +68,7 @@ void draw_text(double px, double py, std::string_view text) {
             const unsigned bits = kFontGlyphs[code * kCellHeight + glyph_row];
             const int64_t cell_left = left + cell * kCellWidth;
             if (cell_left >= col_first && cell_left + kCellWidth - 1 <= col_last) {
-                std::copy_n(rows[bits], kCellWidth, row + cell_left);
+                std::memcpy(row + cell_left, rows[bits], sizeof rows[bits]);
                 continue;
             }
             const int64_t x_first = std::max(cell_left, col_first);
