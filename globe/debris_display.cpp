@@ -59,7 +59,14 @@ DisplayPass StartDisplayPass() {
     pass.labelCircles = Sim.CraterMode == "Both";
     pass.windowWidth = std::fabs(Sim.WindowX1 - Sim.WindowX2);
     pass.pending.resize(kMostPendingPerRow);
+    TakeScreenMapping(pass);
     return pass;
+}
+
+void TakeScreenMapping(DisplayPass& pass) {
+    pass.map = screen_pixel_mapping();
+    pass.scale = pass.map.scale_x();
+    pass.dotsUnderHalfPixel = kMarkDotRadius * pass.scale < 0.5;
 }
 
 void DrawPendingShapes(DisplayPass& pass) {
@@ -88,5 +95,9 @@ void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j) {
         return;
     }
     const Colour colour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
+    if (pass.mapHere) {
+        AddPendingPixel(pass, at.u, at.v, colour);
+        return;
+    }
     AddPendingShape(pass, Shape::Kind::Point, false, colour, at.u, at.v);
 }
