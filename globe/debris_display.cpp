@@ -14,6 +14,9 @@ namespace {
 // to draw once a row.
 constexpr std::size_t kMostPendingPerRow = 7 * kGridCells;
 
+constexpr float kDotAboveWidth = 8000;    // km of window: wider, each mark also gets a dot
+constexpr float kLabelsBelowWidth = 500;  // km of window: narrower, labelled marks
+
 // The circle of a particle is 40 times its true radius: metres × 0.04 = km.
 constexpr double kCircleKmPerMetre = 0.04;
 
@@ -57,7 +60,9 @@ DisplayPass StartDisplayPass() {
     pass.craters = Sim.CraterMode == "Both" || Sim.CraterMode == "Craters";
     pass.words = Sim.CraterMode == "Both" || Sim.CraterMode == "Words";
     pass.labelCircles = Sim.CraterMode == "Both";
-    pass.windowWidth = std::fabs(Sim.WindowX1 - Sim.WindowX2);
+    const float windowWidth = std::fabs(Sim.WindowX1 - Sim.WindowX2);
+    pass.dots = windowWidth > kDotAboveWidth;
+    pass.labels = pass.words && windowWidth < kLabelsBelowWidth;
     pass.pending.resize(kMostPendingPerRow);
     TakeScreenMapping(pass);
     return pass;

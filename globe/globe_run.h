@@ -56,7 +56,8 @@ struct DisplayPass {
     bool craters = false;        // `CraterMode` "Both" or "Craters": the marks' crater chains
     bool words = false;          // `CraterMode` "Both" or "Words": labels in a narrow window
     bool labelCircles = false;   // `CraterMode` "Both": labelled marks ringed
-    float windowWidth = 0;       // km: |WindowX1 - WindowX2|
+    bool dots = false;           // the window is wider than 8000 km: each mark also gets a dot
+    bool labels = false;         // `words` and the window narrower than 500 km: marks starting in it are labelled
     bool mapHere = true;         // false: every point and mark waits as its world shapes (tests compare the two)
     PixelMapping map;            // the screen's mapping, as drawing now would take it
     double scale = 0;            // its pixels per km

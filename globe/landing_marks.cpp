@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float kDotAboveWidth = 8000;    // km of window: wider, each mark also gets a dot
-constexpr float kLabelsBelowWidth = 500;  // km of window: narrower, labelled marks
 constexpr int kDegreeSign = 167;          // the degree mark of the built-in font
 
 // Where a world point of the current window falls on the screen, in pixels
@@ -118,21 +116,13 @@ bool AddMarkAsPixels(DisplayPass& pass, bool dot, float x1, float x2, float y1, 
     return true;
 }
 
-}  // namespace
-
-// One mark from its start (x1, y1), towards where the particle was two steps
-// back, to its landing point (x2, y2), in world coordinates of the view;
-// (i, j) the particle's cell, which the display pass's loop keeps within the grid.
-// Its dot, line and craters are one group of the pass's pending shapes.
-void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j) {
-    const float width = pass.windowWidth;
+// The mark of DrawImpactMark, with r = ParticleSize / 250 (single precision) worked out.
+void DrawMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j, float r) {
     Sim.MarkColour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
     const Colour colour = Sim.MarkColour;
-    const bool dot = width > kDotAboveWidth;
-    const float r = static_cast<float>(Sim.ParticleSize[i][j] / 250);
-    const bool startInWindow =
-        Sim.WindowX1 < x1 && x1 < Sim.WindowX2 && Sim.WindowY1 <= y1 && y1 <= Sim.WindowY2;
-    const bool labelled = pass.words && width < kLabelsBelowWidth && startInWindow;
+    const bool dot = pass.dots;
+    const bool labelled = pass.labels && Sim.WindowX1 < x1 && x1 < Sim.WindowX2 && Sim.WindowY1 <= y1 &&
+                          y1 <= Sim.WindowY2;
     if (pass.mapHere && !labelled && (dot || pass.craters) &&
         AddMarkAsPixels(pass, dot, x1, x2, y1, y2, r, colour)) {
         return;
@@ -157,6 +147,17 @@ void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, i
     }
 }
 
+}  // namespace
+
+// One mark from its start (x1, y1), towards where the particle was two steps
+// back, to its landing point (x2, y2), in world coordinates of the view;
+// (i, j) the particle's cell, which the display pass's loop keeps within the grid.
+// Its dot (in a window wider than 8000 km), line and craters are one group of
+// the pass's pending shapes; labels follow in a window narrower than 500 km.
+void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j) {
+    DrawMark(pass, x1, x2, y1, y2, i, j, static_cast<float>(Sim.ParticleSize[i][j] / 250));
+}
+
 // For every cell of rows 1 to 150 in the display pass, after its flying-debris
 // step. A landed particle facing the viewer gets a mark that reaches back the
 // share ParticleSize / 250 of the way to where it was two steps before: the
@@ -171,6 +172,6 @@ void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j) {
     const double tz = pz + (Sim.ParticlePrev2Z[i][j] - pz) * share;
     const ViewPoint start = ProjectToView(run.GlobeView, tx, ty, tz);
     const ViewPoint landing = ProjectToView(run.GlobeView, px, py, pz);
-    DrawImpactMark(pass, static_cast<float>(start.u), static_cast<float>(landing.u), static_cast<float>(start.v),
-                   static_cast<float>(landing.v), i, j);
+    DrawMark(pass, static_cast<float>(start.u), static_cast<float>(landing.u), static_cast<float>(start.v),
+             static_cast<float>(landing.v), i, j, share);
 }
