@@ -1,6 +1,8 @@
 // The debris pass of a globe frame: gravity and air drag on the flying debris, landing, the Earth's turn of landed debris, and removal far out.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "globe/globe_run.h"
 #include "globe/views.h"
@@ -109,11 +111,12 @@ void StepCell(GlobeRun& run, const PassSettings& pass, int i, int j) {
 
 }  // namespace
 
+// The first band whose bound lies above the altitude: found by halving, as
+// the bounds rise. No band for an altitude that is no number.
 float AirDensityAt(double altitude) {
-    for (const DensityBand& band : kAirDensity) {
-        if (altitude < band.below) return band.density;
-    }
-    return 0;
+    const DensityBand* band = std::upper_bound(std::begin(kAirDensity), std::end(kAirDensity), altitude,
+                                               [](double a, const DensityBand& b) { return a < b.below; });
+    return band == std::end(kAirDensity) ? 0 : band->density;
 }
 
 // The drag equation with a drag coefficient of 1 on a sphere of the

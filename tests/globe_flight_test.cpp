@@ -36,6 +36,8 @@ TEST(AirDensity, TheFirstBoundAboveTheAltitudeDecides) {
         {-3, 1.225f},   {0, 1.225f},       {0.999, 1.225f},  {1, 1.116f},        {11.5, 0.364f},
         {12, 0.2525f},  {20, 0.098f},      {29.9, 0.0235f},  {30, 0.0038f},      {99.9, 0.000004f},
         {149, 3.8e-7f}, {200, 1e-10f},     {249.9, 1e-10f},  {250, 0},           {1000, 0},
+        {std::nextafter(1.0, 0.0), 1.225f}, {std::nextafter(250.0, 0.0), 1e-10f},
+        {-HUGE_VAL, 1.225f}, {HUGE_VAL, 0}, {std::nan(""), 0},  // no number: no band
     };
     for (const auto& c : cases) EXPECT_EQ(AirDensityAt(c.altitude), c.density) << c.altitude;
 }
