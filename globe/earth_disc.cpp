@@ -6,11 +6,9 @@
 // put back in later frames: the same pixels as drawing them again over
 // whatever the screen holds (the frames are not cleared while trails are
 // kept). The runs are found by drawing the circles over a colour no drawing
-// can make and reading back what changed. A frame that starts with a clear
-// gets the cleared screen and the runs in one sweep.
+// can make and reading back what changed.
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <vector>
 
 #include "globe/globe_run.h"
@@ -43,23 +41,12 @@ struct PixelSpan {
     std::vector<Colour> pixels;
 };
 
-// The kept pixels as one rectangle over a cleared view port: the spans on
-// the background colour, for frames that start with a clear.
-struct ClearedBox {
-    bool made = false;
-    bool usable = false;  // the spans lie inside the view port, and there are some
-    Colour background = 0;
-    PixelRect box{};
-    std::vector<Colour> pixels;
-};
-
 // A picture of the drawing, not a part of the simulation: nothing a restart
 // or a new run must reset.
 struct DiscCache {
     bool valid = false;
     DiscKey key{};
     std::vector<PixelSpan> spans;
-    ClearedBox cleared;
 };
 DiscCache gDiscCache;
 
@@ -120,34 +107,6 @@ void DrawAndKeep(const DiscKey& key) {
     PutSpans();
     gDiscCache.key = key;
     gDiscCache.valid = true;
-    gDiscCache.cleared = ClearedBox{};
-}
-
-// The spans over the background in their bounding box, when that box lies in
-// the view port, which a clear fills with the background.
-void MakeClearedBox(ClearedBox& c, const DiscKey& key, Colour background) {
-    c = ClearedBox{};
-    c.made = true;
-    c.background = background;
-    if (gDiscCache.spans.empty()) return;
-    PixelRect box = gDiscCache.spans.front().row;
-    for (const PixelSpan& span : gDiscCache.spans) {
-        box.x1 = std::min(box.x1, span.row.x1);
-        box.x2 = std::max(box.x2, span.row.x2);
-        box.y1 = std::min(box.y1, span.row.y1);
-        box.y2 = std::max(box.y2, span.row.y2);
-    }
-    const PixelRect& v = key.view;
-    if (box.x1 < v.x1 || box.x2 > v.x2 || box.y1 < v.y1 || box.y2 > v.y2) return;
-    const std::size_t width = static_cast<std::size_t>(box.x2 - box.x1 + 1);
-    c.pixels.assign(width * static_cast<std::size_t>(box.y2 - box.y1 + 1), background);
-    for (const PixelSpan& span : gDiscCache.spans) {
-        const std::size_t at = static_cast<std::size_t>(span.row.y1 - box.y1) * width +
-                               static_cast<std::size_t>(span.row.x1 - box.x1);
-        std::copy(span.pixels.begin(), span.pixels.end(), c.pixels.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    c.box = box;
-    c.usable = true;
 }
 
 }  // namespace
@@ -166,25 +125,9 @@ void DrawEarthAndHalo(bool halo) {
     DrawAndKeep(key);
 }
 
-void ClearWithEarthAndHalo(bool halo) {
-    DiscKey key;
-    if (CurrentDiscKey(halo, key) && gDiscCache.valid && gDiscCache.key == key) {
-        ClearedBox& c = gDiscCache.cleared;
-        const Colour background = background_colour();
-        if (!c.made || c.background != background) MakeClearedBox(c, key, background);
-        if (c.usable) {
-            clear_screen_with(c.box, c.pixels);
-            return;
-        }
-    }
-    clear_screen();
-    DrawEarthAndHalo(halo);
-}
-
 void ForgetEarthDiscPixels() {
     gDiscCache.valid = false;
     gDiscCache.spans.clear();
-    gDiscCache.cleared = ClearedBox{};
 }
 
 // Concentric outlines 10 km apart, light grey-blue at the centre to dark blue at the rim.

@@ -109,8 +109,6 @@ void StepBodies(GlobeRun& run);
 // The Earth disc, and the atmosphere halo when `halo` (earth_disc.cpp): drawn
 // once for a view, then put back from a kept copy of their pixels.
 void DrawEarthAndHalo(bool halo);
-// clear_screen and then DrawEarthAndHalo(halo): with the kept copy in one sweep.
-void ClearWithEarthAndHalo(bool halo);
 void DrawEarthDisc();
 void DrawAtmosphereHalo();
 // Drops the kept copy, so that the next frame draws the circles again.

@@ -195,46 +195,4 @@ TEST(GlobeDisplay, TheKeptDiscIsTheDrawnDisc) {
     });
 }
 
-TEST(GlobeDisplay, ClearingWithTheKeptDiscIsClearingThenDrawingIt) {
-    // Over a screen of noise, in the whole screen and in view ports that hold
-    // the disc or cut it, on two background colours, with and without the
-    // halo, for the frame that keeps the pixels and the frames that use them.
-    AfterStartUp([] {
-        ForgetEarthDiscPixels();
-        SetGlobeEntryWindow();
-        struct Case {
-            PixelRect port;
-            Colour background;
-            bool halo;
-        };
-        const Case cases[] = {{{0, 0, 1776, 999}, rgb_colour(0, 0, 0), false},
-                              {{0, 0, 1776, 999}, rgb_colour(0, 0, 0), true},
-                              {{0, 0, 1776, 999}, rgb_colour(10, 20, 30), true},
-                              {{200, 20, 1600, 980}, rgb_colour(0, 0, 0), true},
-                              {{500, 300, 1300, 700}, rgb_colour(0, 0, 0), true}};
-        for (const Case& c : cases) {
-            const PixelRect& port = c.port;
-            for (int frame = 0; frame < 3; ++frame) {
-                SCOPED_TRACE(testing::Message() << port.x1 << " " << c.background << " " << c.halo << " " << frame);
-                set_whole_screen_view_port();
-                FillWithNoise();
-                set_view_port(port.x1, port.y1, port.x2, port.y2);
-                set_colour(rgb_colour(255, 255, 255), c.background);
-                set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-                ClearWithEarthAndHalo(c.halo);
-                const std::vector<Colour> kept = ScreenPixels();
-                set_whole_screen_view_port();
-                FillWithNoise();
-                set_view_port(port.x1, port.y1, port.x2, port.y2);
-                set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
-                clear_screen();
-                DrawEarthDisc();
-                if (c.halo) DrawAtmosphereHalo();
-                EXPECT_TRUE(kept == ScreenPixels());
-            }
-        }
-        set_whole_screen_view_port();
-    });
-}
-
 }  // namespace
