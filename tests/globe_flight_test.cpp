@@ -154,17 +154,21 @@ TEST(DebrisPass, LandsWithinTwoKilometresFromStep4) {
 }
 
 TEST(DebrisPass, FarDebrisIsDroppedBeforeStep3500) {
+    // Flying (1.2) and landed (1) debris alike; landed debris near the removal distance too.
     const struct {
         double distance;
         float step;
-        double state;
-    } cases[] = {{50000.5, 3499, 0}, {50000.5, 3500, 1.2}, {50000, 3499, 1.2}};
+        double before, after;
+    } cases[] = {{50000.5, 3499, 1.2, 0}, {50000.5, 3500, 1.2, 1.2}, {50000, 3499, 1.2, 1.2},
+                 {50000.5, 3499, 1, 0},   {50000.5, 3500, 1, 1},     {50000, 3499, 1, 1},
+                 {48989, 3499, 1, 1},     {48991, 3499, 1, 1},       {1e300, 3499, 1, 0}};
     for (const auto& c : cases) {
         GlobeRun run = ImpactRun(c.step);
         Sim.CentralGM = 0;
         PlaceDebris(1, 1, c.distance, 0, 0, 0, 0, 0);
+        Sim.ParticleState[1][1] = c.before;
         FlyDebris(run);
-        EXPECT_EQ(Sim.ParticleState[1][1], c.state) << c.distance << " at step " << c.step;
+        EXPECT_EQ(Sim.ParticleState[1][1], c.after) << c.distance << " at step " << c.step << " from " << c.before;
     }
 }
 
