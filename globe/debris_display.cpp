@@ -14,6 +14,9 @@ namespace {
 // to draw once a row.
 constexpr std::size_t kMostPendingPerRow = 7 * kGridCells;
 
+constexpr float kDotAboveWidth = 8000;    // km of window: wider, each mark also gets a dot
+constexpr float kLabelsBelowWidth = 500;  // km of window: narrower, labelled marks
+
 // The circle of a particle is 40 times its true radius: metres × 0.04 = km.
 constexpr double kCircleKmPerMetre = 0.04;
 
@@ -57,9 +60,18 @@ DisplayPass StartDisplayPass() {
     pass.craters = Sim.CraterMode == "Both" || Sim.CraterMode == "Craters";
     pass.words = Sim.CraterMode == "Both" || Sim.CraterMode == "Words";
     pass.labelCircles = Sim.CraterMode == "Both";
-    pass.windowWidth = std::fabs(Sim.WindowX1 - Sim.WindowX2);
+    const float windowWidth = std::fabs(Sim.WindowX1 - Sim.WindowX2);
+    pass.dots = windowWidth > kDotAboveWidth;
+    pass.labels = pass.words && windowWidth < kLabelsBelowWidth;
     pass.pending.resize(kMostPendingPerRow);
+    TakeScreenMapping(pass);
     return pass;
+}
+
+void TakeScreenMapping(DisplayPass& pass) {
+    pass.map = screen_pixel_mapping();
+    pass.scale = pass.map.scale_x();
+    pass.dotsUnderHalfPixel = kMarkDotRadius * pass.scale < 0.5;
 }
 
 void DrawPendingShapes(DisplayPass& pass) {
@@ -88,5 +100,9 @@ void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j) {
         return;
     }
     const Colour colour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
+    if (pass.mapHere) {
+        AddPendingPixel(pass, at.u, at.v, colour);
+        return;
+    }
     AddPendingShape(pass, Shape::Kind::Point, false, colour, at.u, at.v);
 }

@@ -1,6 +1,8 @@
 // The debris pass of a globe frame: gravity and air drag on the flying debris, landing, the Earth's turn of landed debris, and removal far out.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "globe/globe_run.h"
 #include "globe/views.h"
@@ -66,8 +68,31 @@ void TakeDistanceAndSpeed(GlobeRun& run, int i, int j) {
     run.Speed = static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz));
 }
 
+// Below this squared distance (km²) a particle lies well within the removal
+// distance, whatever the rounding of its distance.
+constexpr double kSurelyWithinRemoval = 2.4e9;  // (48990 km)²
+
+// A landed particle in a pass without fires: it turns with the Earth, and
+// only its removal far out could change anything; its landing test sets the
+// state it has.
+void StepLanded(const GlobeRun& run, const PassSettings& pass, int i, int j) {
+    if (pass.turning) {
+        TurnWithEarth(pass.turn, Sim.ParticlePrev2X[i][j], Sim.ParticlePrev2Y[i][j]);
+        TurnWithEarth(pass.turn, Sim.ParticleX[i][j], Sim.ParticleY[i][j]);
+    }
+    const double nx = Sim.ParticleX[i][j], ny = Sim.ParticleY[i][j], nz = Sim.ParticleZ[i][j];
+    const double squared = nx * nx + ny * ny + nz * nz;
+    if (squared < kSurelyWithinRemoval) return;
+    const float dist = static_cast<float>(std::sqrt(squared));
+    if (dist > kRemovalDistance && run.GlobeStep < kRemovalEndsAtStep) Sim.ParticleState[i][j] = 0;
+}
+
 void StepCell(GlobeRun& run, const PassSettings& pass, int i, int j) {
     const double state = Sim.ParticleState[i][j];
+    if (state == 1 && !pass.fires) {
+        StepLanded(run, pass, i, j);
+        return;
+    }
     if (state > 1) {
         TakeDistanceAndSpeed(run, i, j);
         FlyParticle(run, i, j);
@@ -86,11 +111,12 @@ void StepCell(GlobeRun& run, const PassSettings& pass, int i, int j) {
 
 }  // namespace
 
+// The first band whose bound lies above the altitude: found by halving, as
+// the bounds rise. No band for an altitude that is no number.
 float AirDensityAt(double altitude) {
-    for (const DensityBand& band : kAirDensity) {
-        if (altitude < band.below) return band.density;
-    }
-    return 0;
+    const DensityBand* band = std::upper_bound(std::begin(kAirDensity), std::end(kAirDensity), altitude,
+                                               [](double a, const DensityBand& b) { return a < b.below; });
+    return band == std::end(kAirDensity) ? 0 : band->density;
 }
 
 // The drag equation with a drag coefficient of 1 on a sphere of the

@@ -47,7 +47,8 @@ struct GlobeRun {
 // the whole pass (they change only between frames), and the drawing of its
 // particles not yet done: points, circles and landing marks, kept in their
 // order and drawn together before anything else is drawn, so the screen ends
-// as if each had been drawn in its turn.
+// as if each had been drawn in its turn. A point, and a mark that would come
+// out as one pixel, wait as that pixel, worked out with the screen's own mapping.
 struct DisplayPass {
     bool speedCircles = false;   // `DisplaySpeeds` "Yes": circles, coloured by speed in own colours
     bool uniformColour = false;  // `UniformColourName` not "No": everything in `UniformColour`
@@ -55,11 +56,19 @@ struct DisplayPass {
     bool craters = false;        // `CraterMode` "Both" or "Craters": the marks' crater chains
     bool words = false;          // `CraterMode` "Both" or "Words": labels in a narrow window
     bool labelCircles = false;   // `CraterMode` "Both": labelled marks ringed
-    float windowWidth = 0;       // km: |WindowX1 - WindowX2|
+    bool dots = false;           // the window is wider than 8000 km: each mark also gets a dot
+    bool labels = false;         // `words` and the window narrower than 500 km: marks starting in it are labelled
+    bool mapHere = true;         // false: every point and mark waits as its world shapes (tests compare the two)
+    PixelMapping map;            // the screen's mapping, as drawing now would take it
+    double scale = 0;            // its pixels per km
+    bool dotsUnderHalfPixel = false;  // a mark's dot (6 km) under half a pixel
     std::vector<Shape> pending;  // room for a row's drawing; the first `pendingCount` are waiting
     std::size_t pendingCount = 0;
 };
 DisplayPass StartDisplayPass();
+// Takes the screen's mapping (again, after a drawing call that may have changed it).
+void TakeScreenMapping(DisplayPass& pass);
+constexpr double kMarkDotRadius = 6;  // km: the dot each mark gets in a wide window
 void DrawPendingShapes(DisplayPass& pass);
 // Adds one shape to the pending drawing, written in place; `joined` for the
 // second and later shapes of a mark.
@@ -75,6 +84,10 @@ inline void AddPendingShape(DisplayPass& pass, Shape::Kind kind, bool joined, Co
     shape.x2 = x2;
     shape.y2 = y2;
     shape.radius = radius;
+}
+// The pixel of a world point (u, v) as `pass.map` gives it, set if it lies in the view port.
+inline void AddPendingPixel(DisplayPass& pass, double u, double v, Colour colour) {
+    AddPendingShape(pass, Shape::Kind::Pixel, false, colour, pass.map.x(u), pass.map.y(v));
 }
 
 // How the frame loop goes on after a key stage.

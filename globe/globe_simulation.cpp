@@ -58,8 +58,10 @@ bool RunDisplayPass(GlobeRun& run, std::string& key) {
     DisplayPass pass = StartDisplayPass();
     for (int i = 1; i <= kGlobeRowsLast; ++i) {
         for (int j = 1; j <= kGridCells; ++j) {
-            DrawFlyingDebris(run, pass, i, j);
-            DrawLandingMark(run, pass, i, j);
+            // A cell is one or the other: flying above state 1, landed at 1.
+            const double state = Sim.ParticleState[i][j];
+            if (state > 1) DrawFlyingDebris(run, pass, i, j);
+            if (state == 1) DrawLandingMark(run, pass, i, j);
         }
         DrawPendingShapes(pass);
         key = waiting.empty() ? read_key() : std::exchange(waiting, std::string());

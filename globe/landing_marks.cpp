@@ -1,4 +1,5 @@
 // Landing marks: each landed particle drawn where it came down, as a line back along its last two steps with a chain of craters and, close up, its speed, size and angle of arrival.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr float kDotAboveWidth = 8000;    // km of window: wider, each mark also gets a dot
-constexpr float kLabelsBelowWidth = 500;  // km of window: narrower, labelled marks
-constexpr double kDotRadius = 6;          // km
 constexpr int kDegreeSign = 167;          // the degree mark of the built-in font
 
 // Where a world point of the current window falls on the screen, in pixels
@@ -78,19 +76,58 @@ void LabelMark(float x1, float x2, float y1, float y2, int i, int j, float r, bo
     display_frame();
 }
 
-}  // namespace
+// A mark of more than one shape whose circles all stay under half a pixel
+// and whose line ends fall on one pixel or on two neighbouring ones: added as
+// the pixels draw_shapes would set for it. Such a group is one colour, so only
+// which pixels it sets counts: the line's two end pixels (a line between
+// neighbouring pixels is just its ends) and the pixels of the craters between
+// them. The crater centres x1 + s·(x2 − x1) (s ≤ 0.75, in single precision)
+// never leave the line's box, nor their pixels the box of its end pixels: on
+// one pixel, or one row or column of two, the ends cover them. False, with
+// nothing added, for any other mark.
+bool AddMarkAsPixels(DisplayPass& pass, bool dot, float x1, float x2, float y1, float y2, float r, Colour colour) {
+    constexpr double kNear = 1e6;  // pixels: far inside the range in which lines are drawn exactly
+    if (dot && !pass.dotsUnderHalfPixel) return false;
+    if (pass.craters) {
+        // The largest of the five crater radii; a radius that is no number fails the test.
+        if (!std::isfinite(r)) return false;
+        const float largest = std::max({std::fabs(2 * r), std::fabs(3 * r), std::fabs(3.3f * r),
+                                        std::fabs(2.5f * r), std::fabs(1.8f * r)});
+        if (!(static_cast<double>(largest) * pass.scale < 0.5)) return false;
+    }
+    const PixelMapping& m = pass.map;
+    const double ax = m.x(x1), ay = m.y(y1), bx = m.x(x2), by = m.y(y2);
+    if (!(std::fabs(ax) <= kNear && std::fabs(ay) <= kNear && std::fabs(bx) <= kNear && std::fabs(by) <= kNear)) {
+        return false;
+    }
+    const double across = std::fabs(bx - ax), down = std::fabs(by - ay);
+    if (across > 1 || down > 1) return false;
+    AddPendingShape(pass, Shape::Kind::Pixel, false, colour, ax, ay);
+    if (across == 0 && down == 0) return true;
+    AddPendingShape(pass, Shape::Kind::Pixel, false, colour, bx, by);
+    if (across == 0 || down == 0 || !pass.craters) return true;
+    // Ends on a diagonal: a crater may fall on one of the other two corners.
+    const float dx = x2 - x1, dy = y2 - y1;
+    for (const float share : {0.25f, 0.5f, 0.75f}) {
+        const double cx = m.x(x1 + share * dx), cy = m.y(y1 + share * dy);
+        if ((cx == ax && cy == ay) || (cx == bx && cy == by)) continue;
+        AddPendingShape(pass, Shape::Kind::Pixel, false, colour, cx, cy);
+    }
+    return true;
+}
 
-// One mark from its start (x1, y1), towards where the particle was two steps
-// back, to its landing point (x2, y2), in world coordinates of the view;
-// (i, j) the particle's cell, which the display pass's loop keeps within the grid.
-// Its dot, line and craters are one group of the pass's pending shapes.
-void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j) {
-    const float width = pass.windowWidth;
+// The mark of DrawImpactMark, with r = ParticleSize / 250 (single precision) worked out.
+void DrawMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j, float r) {
     Sim.MarkColour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
     const Colour colour = Sim.MarkColour;
-    const bool dot = width > kDotAboveWidth;
-    if (dot) AddPendingShape(pass, Shape::Kind::Circle, false, colour, x2, y2, kDotRadius);
-    const float r = static_cast<float>(Sim.ParticleSize[i][j] / 250);
+    const bool dot = pass.dots;
+    const bool labelled = pass.labels && Sim.WindowX1 < x1 && x1 < Sim.WindowX2 && Sim.WindowY1 <= y1 &&
+                          y1 <= Sim.WindowY2;
+    if (pass.mapHere && !labelled && (dot || pass.craters) &&
+        AddMarkAsPixels(pass, dot, x1, x2, y1, y2, r, colour)) {
+        return;
+    }
+    if (dot) AddPendingShape(pass, Shape::Kind::Circle, false, colour, x2, y2, kMarkDotRadius);
     const float dx = x2 - x1, dy = y2 - y1;
     AddPendingShape(pass, Shape::Kind::Line, dot, colour, x1, y1, 0, x2, y2);
     if (pass.craters) {
@@ -103,12 +140,22 @@ void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, i
         crater(x1 + 0.75f * dx, y1 + 0.75f * dy, 2.5f * r);
         crater(x2, y2, 1.8f * r);
     }
-    const bool startInWindow =
-        Sim.WindowX1 < x1 && x1 < Sim.WindowX2 && Sim.WindowY1 <= y1 && y1 <= Sim.WindowY2;
-    if (pass.words && width < kLabelsBelowWidth && startInWindow) {
+    if (labelled) {
         DrawPendingShapes(pass);
         LabelMark(x1, x2, y1, y2, i, j, r, pass.labelCircles);
+        TakeScreenMapping(pass);  // as the marks after it will be drawn
     }
+}
+
+}  // namespace
+
+// One mark from its start (x1, y1), towards where the particle was two steps
+// back, to its landing point (x2, y2), in world coordinates of the view;
+// (i, j) the particle's cell, which the display pass's loop keeps within the grid.
+// Its dot (in a window wider than 8000 km), line and craters are one group of
+// the pass's pending shapes; labels follow in a window narrower than 500 km.
+void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j) {
+    DrawMark(pass, x1, x2, y1, y2, i, j, static_cast<float>(Sim.ParticleSize[i][j] / 250));
 }
 
 // For every cell of rows 1 to 150 in the display pass, after its flying-debris
@@ -125,6 +172,6 @@ void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j) {
     const double tz = pz + (Sim.ParticlePrev2Z[i][j] - pz) * share;
     const ViewPoint start = ProjectToView(run.GlobeView, tx, ty, tz);
     const ViewPoint landing = ProjectToView(run.GlobeView, px, py, pz);
-    DrawImpactMark(pass, static_cast<float>(start.u), static_cast<float>(landing.u), static_cast<float>(start.v),
-                   static_cast<float>(landing.v), i, j);
+    DrawMark(pass, static_cast<float>(start.u), static_cast<float>(landing.u), static_cast<float>(start.v),
+             static_cast<float>(landing.v), i, j, share);
 }

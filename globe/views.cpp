@@ -41,18 +41,6 @@ bool BodyShown(GlobeViewName view, double x, double y, double z, double earthRad
     return false;
 }
 
-bool LandingMarkShown(GlobeViewName view, double x, double y, double z) {
-    switch (view) {
-        case GlobeViewName::Top: return z >= 0;
-        case GlobeViewName::Bottom: return z <= 0;
-        case GlobeViewName::Back: return x >= 0;
-        case GlobeViewName::Front: return x <= 0;
-        case GlobeViewName::LeftSide: return y <= 0;
-        case GlobeViewName::RightSide: return y >= 0;
-    }
-    return false;
-}
-
 // Craters face the viewer by the outline's rule.
 bool CraterShown(GlobeViewName view, double x, double y, double z) { return OutlinePointShown(view, x, y, z); }
 

@@ -42,7 +42,17 @@ bool OutlinePointShown(GlobeViewName view, double x, double y, double z);
 bool BodyShown(GlobeViewName view, double x, double y, double z, double earthRadius);
 
 // A landing mark, tested on its landing point: on the viewer's side, the plane included.
-bool LandingMarkShown(GlobeViewName view, double x, double y, double z);
+inline bool LandingMarkShown(GlobeViewName view, double x, double y, double z) {
+    switch (view) {
+        case GlobeViewName::Top: return z >= 0;
+        case GlobeViewName::Bottom: return z <= 0;
+        case GlobeViewName::Back: return x >= 0;
+        case GlobeViewName::Front: return x <= 0;
+        case GlobeViewName::LeftSide: return y <= 0;
+        case GlobeViewName::RightSide: return y >= 0;
+    }
+    return false;
+}
 
 // A crater: strictly on the viewer's side in Top, Bottom, Back and Front,
 // the plane included in LeftSide and RightSide.

@@ -5,6 +5,7 @@
 // platform/backends.h; the program itself never includes that.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,43 @@ PixelRect view_port();
 void read_screen_rect(const PixelRect& r, std::vector<Colour>& pixels);
 void write_screen_rect(const PixelRect& r, const std::vector<Colour>& pixels);
 
+// Round to nearest, ties to even, as std::nearbyint does in the default
+// rounding mode, without its library call: adding and taking away 1.5 x 2^52
+// leaves exactly the rounded value for |v| < 2^51.
+inline double round_even(double v) {
+    constexpr double kShift = 6755399441055744.0;
+    if (std::fabs(v) < 2251799813685248.0) return (v + kShift) - kShift;
+    return std::nearbyint(v);
+}
+
+// The mapping of world coordinates onto the pixels of one image's view port,
+// taken once per drawing call. Results stay in double so that far or
+// non-finite coordinates can be clipped before any conversion to an integer.
+struct PixelMapping {
+    double origin_x = 0, origin_y = 0;      // the view port's top-left pixel
+    bool window = false;                    // false: world units are pixels of the view port
+    bool y_up = true;
+    double window_x = 0, window_y = 0;      // wx1, and wy2 (y up) or wy1 (y down)
+    double extent_x = 0, extent_y = 0;      // view port: x2 - x1, y2 - y1
+    double window_w = 1, window_h = 1;      // world window: x2 - x1, y2 - y1
+
+    double x(double wx) const {
+        if (!window) return origin_x + round_even(wx);
+        return origin_x + round_even((wx - window_x) * extent_x / window_w);
+    }
+    double y(double wy) const {
+        if (!window) return origin_y + round_even(wy);
+        if (y_up) return origin_y + round_even((window_y - wy) * extent_y / window_h);
+        return origin_y + round_even((wy - window_y) * extent_y / window_h);
+    }
+    // Pixels per world unit along x: circle radii scale by this alone.
+    double scale_x() const { return window ? std::fabs(extent_x / window_w) : 1.0; }
+};
+// The screen's mapping as the drawing calls take it now: a point (x, y) is
+// drawn on pixel (m.x(x), m.y(y)) when that lies in view_port(). For loops
+// that work out many marks' pixels themselves and put them with put_screen_pixels.
+PixelMapping screen_pixel_mapping();
+
 // World window, y upwards. A zero-sized or non-finite window is refused with
 // "Illegal function call" and the previous one kept.
 void set_window_coordinates(double x1, double y1, double x2, double y2);
@@ -178,9 +216,11 @@ void put_screen_pixels(const std::vector<ScreenPixel>& pixels);
 // worked out once. A shape `joined` to the one before it belongs to its group:
 // a group of one colour whose circles stay under half a pixel and whose
 // points all fall on one pixel is set as that pixel alone (a small mark drawn
-// from far away).
+// from far away). A `Pixel` is a point already mapped (with
+// screen_pixel_mapping()): (x, y) is its pixel, set when it lies in the view
+// port; a group holding one is drawn shape by shape.
 struct Shape {
-    enum class Kind : uint8_t { Point, Line, Circle };
+    enum class Kind : uint8_t { Point, Line, Circle, Pixel };
     Kind kind = Kind::Point;
     bool joined = false;
     Colour colour = 0;

@@ -36,6 +36,8 @@ TEST(AirDensity, TheFirstBoundAboveTheAltitudeDecides) {
         {-3, 1.225f},   {0, 1.225f},       {0.999, 1.225f},  {1, 1.116f},        {11.5, 0.364f},
         {12, 0.2525f},  {20, 0.098f},      {29.9, 0.0235f},  {30, 0.0038f},      {99.9, 0.000004f},
         {149, 3.8e-7f}, {200, 1e-10f},     {249.9, 1e-10f},  {250, 0},           {1000, 0},
+        {std::nextafter(1.0, 0.0), 1.225f}, {std::nextafter(250.0, 0.0), 1e-10f},
+        {-HUGE_VAL, 1.225f}, {HUGE_VAL, 0}, {std::nan(""), 0},  // no number: no band
     };
     for (const auto& c : cases) EXPECT_EQ(AirDensityAt(c.altitude), c.density) << c.altitude;
 }
@@ -152,17 +154,21 @@ TEST(DebrisPass, LandsWithinTwoKilometresFromStep4) {
 }
 
 TEST(DebrisPass, FarDebrisIsDroppedBeforeStep3500) {
+    // Flying (1.2) and landed (1) debris alike; landed debris near the removal distance too.
     const struct {
         double distance;
         float step;
-        double state;
-    } cases[] = {{50000.5, 3499, 0}, {50000.5, 3500, 1.2}, {50000, 3499, 1.2}};
+        double before, after;
+    } cases[] = {{50000.5, 3499, 1.2, 0}, {50000.5, 3500, 1.2, 1.2}, {50000, 3499, 1.2, 1.2},
+                 {50000.5, 3499, 1, 0},   {50000.5, 3500, 1, 1},     {50000, 3499, 1, 1},
+                 {48989, 3499, 1, 1},     {48991, 3499, 1, 1},       {1e300, 3499, 1, 0}};
     for (const auto& c : cases) {
         GlobeRun run = ImpactRun(c.step);
         Sim.CentralGM = 0;
         PlaceDebris(1, 1, c.distance, 0, 0, 0, 0, 0);
+        Sim.ParticleState[1][1] = c.before;
         FlyDebris(run);
-        EXPECT_EQ(Sim.ParticleState[1][1], c.state) << c.distance << " at step " << c.step;
+        EXPECT_EQ(Sim.ParticleState[1][1], c.after) << c.distance << " at step " << c.step << " from " << c.before;
     }
 }
 

@@ -406,3 +406,94 @@ TEST(GlobeCraters, CratersTurnWithTheEarthWhetherShownOrNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows 1 to 3 of the grid: flying and landed particles over the Front half of
+// the globe, in several colours, with the last two steps from 0 to 60 km long
+// (marks of one pixel to a few at the entry window) and sizes from 0 to 400 m;
+// a few sizes and positions that are no number.
+void ScatterMarks() {
+    unsigned seed = 2468;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= kGridCells; ++j) {
+            const double lat = 1.5 * (next() - 0.5), lon = 3.14159 + 1.5 * (next() - 0.5);
+            const double r = 6371 + (next() < 0.5 ? 0 : 300 * next());
+            const double x = r * std::cos(lat) * std::cos(lon), y = r * std::cos(lat) * std::sin(lon);
+            const double z = r * std::sin(lat);
+            const double step = 60 * next() * next();
+            const double size = next() < 0.05 ? 0 : 400 * next();
+            const Colour colour = rgb_colour(40 * (j % 7), 255, 30 * (i + j % 3));
+            PlaceLanded(i, j, x, y, z, x + step * (next() - 0.5), y + step * (next() - 0.5), z + step * (next() - 0.5),
+                        size, colour);
+            if (next() < 0.3) Sim.ParticleState[i][j] = 1.2;  // still flying
+        }
+    }
+    Sim.ParticleSize[2][7] = std::nan("");
+    Sim.ParticleX[3][9] = std::nan("");
+    Sim.ParticlePrev2Y[3][11] = 1e38;
+}
+
+// The display pass's rows 1 to 3, with points and marks mapped here or
+// handed over as their world shapes.
+std::vector<Colour> RowsDrawn(GlobeViewName view, bool mapHere, Colour& markColour) {
+    return ScreenWith([&] {
+        GlobeRun run;
+        run.GlobeView = view;
+        run.ImpactReached = true;
+        DisplayPass pass = StartDisplayPass();
+        pass.mapHere = mapHere;
+        for (int i = 1; i <= 3; ++i) {
+            for (int j = 1; j <= kGridCells; ++j) {
+                DrawFlyingDebris(run, pass, i, j);
+                DrawLandingMark(run, pass, i, j);
+            }
+            DrawPendingShapes(pass);
+        }
+        markColour = Sim.MarkColour;
+    });
+}
+
+}  // namespace
+
+TEST(LandingMarks, MarksAndPointsMappedHereSetTheShapesPixels) {
+    AfterStartUp([] {
+        Sim.CentralRadius = 6371;
+        Sim.UniformColourName = "No";
+        ScatterMarks();
+        struct Window {
+            float x1, y1, x2, y2;
+        };
+        // The entry window (marks with dots), 9000 km (dots of more than half
+        // a pixel), 6000 and 1500 km (no dot; craters of a pixel or more), and a
+        // narrow one whose marks are labelled.
+        const Window windows[] = {{-14850, -8355, 14850, 8355},
+                                  {-4500, -2531, 4500, 2531},
+                                  {-3000, -1688, 3000, 1688},
+                                  {-2000, 3000, -500, 3844},
+                                  {-200, -150, 200, 150}};
+        for (const char* mode : {"Both", "Craters", "Words", "None"}) {
+            for (const Window& w : windows) {
+                for (const bool narrowPort : {false, true}) {
+                    for (const GlobeViewName view : {GlobeViewName::Front, GlobeViewName::LeftSide}) {
+                        SCOPED_TRACE(testing::Message() << mode << " " << w.x2 - w.x1 << " km, port " << narrowPort
+                                                        << ", view " << static_cast<int>(view));
+                        Sim.CraterMode = mode;
+                        SetWindow(w.x1, w.y1, w.x2, w.y2);
+                        if (narrowPort) set_view_port(300, 200, 1100, 700);
+                        Colour hereColour = 0, shapesColour = 0;
+                        const std::vector<Colour> here = RowsDrawn(view, true, hereColour);
+                        const std::vector<Colour> shapes = RowsDrawn(view, false, shapesColour);
+                        set_whole_screen_view_port();
+                        EXPECT_TRUE(here == shapes);
+                        EXPECT_EQ(hereColour, shapesColour);
+                    }
+                }
+            }
+        }
+    });
+}

@@ -173,7 +173,7 @@ TEST(PixelBatches, MixedShapesGiveThePixelsOfSingleCallsInTheirOrder) {
     // down, and none (world units are pixels).
     for (int window = 0; window < 4; ++window) {
         SCOPED_TRACE(window);
-        std::vector<Colour> single, batched;
+        std::vector<Colour> single, batched, premapped;
         const auto setUp = [window] {
             set_view_port(0, 0, 319, 199, rgb_colour(0, 0, 0));
             set_view_port(10, 5, 300, 190);
@@ -188,6 +188,7 @@ TEST(PixelBatches, MixedShapesGiveThePixelsOfSingleCallsInTheirOrder) {
                     case Shape::Kind::Point: set_pixel(s.x, s.y, s.colour); break;
                     case Shape::Kind::Line: draw_line(s.x, s.y, s.x2, s.y2, s.colour); break;
                     case Shape::Kind::Circle: draw_circle(s.x, s.y, s.radius, s.colour); break;
+                    case Shape::Kind::Pixel: ADD_FAILURE() << "the list holds world shapes only"; break;
                 }
             }
             single = ScreenPixels();
@@ -196,8 +197,22 @@ TEST(PixelBatches, MixedShapesGiveThePixelsOfSingleCallsInTheirOrder) {
             draw_shapes(shapes.data(), 5);  // a batch that ends inside a group, drawn again below
             draw_shapes(shapes.data(), shapes.size());
             batched = ScreenPixels();
+            // Every point mapped beforehand with the screen's own mapping, alone
+            // or inside a group (which is then drawn shape by shape).
+            setUp();
+            std::vector<Shape> mapped = shapes;
+            const PixelMapping m = screen_pixel_mapping();
+            for (Shape& s : mapped) {
+                if (s.kind != Shape::Kind::Point) continue;
+                s.kind = Shape::Kind::Pixel;
+                s.x = m.x(s.x);
+                s.y = m.y(s.y);
+            }
+            draw_shapes(mapped.data(), mapped.size());
+            premapped = ScreenPixels();
         });
         EXPECT_EQ(batched, single);
+        EXPECT_EQ(premapped, single);
     }
 }
 

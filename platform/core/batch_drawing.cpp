@@ -280,6 +280,7 @@ void plot_shape(Image& image, const PixelMapping& m, double scale, const Shape& 
         case Shape::Kind::Point: plot_point(image, m.x(s.x), m.y(s.y), s.colour); return;
         case Shape::Kind::Line: plot_line(image, m.x(s.x), m.y(s.y), m.x(s.x2), m.y(s.y2), s.colour, 0xFFFF); return;
         case Shape::Kind::Circle: plot_circle(image, m.x(s.x), m.y(s.y), std::fabs(s.radius) * scale, s.colour); return;
+        case Shape::Kind::Pixel: plot_point(image, s.x, s.y, s.colour); return;
     }
 }
 
@@ -313,7 +314,7 @@ bool plot_dot_group(Image& image, const PixelMapping& m, double scale, const Sha
     WorldBox box(group[0].x, group[0].y);
     for (std::size_t k = 0; k < count; ++k) {
         const Shape& s = group[k];
-        if (s.colour != colour) return false;
+        if (s.colour != colour || s.kind == Shape::Kind::Pixel) return false;
         box.take(s.x, s.y);
         if (s.kind == Shape::Kind::Line) box.take(s.x2, s.y2);
         if (s.kind == Shape::Kind::Circle && !(std::fabs(s.radius) * scale < 0.5)) return false;

@@ -117,6 +117,11 @@ bool clip_rect(double x1, double y1, double x2, double y2, const PixelRect& boun
 
 using namespace platform_core;
 
+PixelMapping screen_pixel_mapping() {
+    check_end();
+    return pixel_mapping(screen());
+}
+
 void set_view_port(int x1, int y1, int x2, int y2, std::optional<Colour> fill, std::optional<Colour> border) {
     check_end();
     Image& image = screen_settings();

@@ -8,38 +8,11 @@
 
 namespace platform_core {
 
-// Round to nearest, ties to even, as std::nearbyint does in the default
-// rounding mode, without its library call: adding and taking away 1.5 x 2^52
-// leaves exactly the rounded value for |v| < 2^51.
-inline double round_even(double v) {
-    constexpr double kShift = 6755399441055744.0;
-    if (std::fabs(v) < 2251799813685248.0) return (v + kShift) - kShift;
-    return std::nearbyint(v);
-}
-
-// The mapping of world coordinates onto the pixels of one image's view port,
-// taken once per drawing call. Results stay in double so that far or
-// non-finite coordinates can be clipped before any conversion to an integer.
-struct PixelMapping {
-    double origin_x = 0, origin_y = 0;      // the view port's top-left pixel
-    bool window = false;                    // false: world units are pixels of the view port
-    bool y_up = true;
-    double window_x = 0, window_y = 0;      // wx1, and wy2 (y up) or wy1 (y down)
-    double extent_x = 0, extent_y = 0;      // view port: x2 - x1, y2 - y1
-    double window_w = 1, window_h = 1;      // world window: x2 - x1, y2 - y1
-
-    double x(double wx) const {
-        if (!window) return origin_x + round_even(wx);
-        return origin_x + round_even((wx - window_x) * extent_x / window_w);
-    }
-    double y(double wy) const {
-        if (!window) return origin_y + round_even(wy);
-        if (y_up) return origin_y + round_even((window_y - wy) * extent_y / window_h);
-        return origin_y + round_even((wy - window_y) * extent_y / window_h);
-    }
-    // Pixels per world unit along x: circle radii scale by this alone.
-    double scale_x() const { return window ? std::fabs(extent_x / window_w) : 1.0; }
-};
+// The world-to-pixel mapping and its rounding are the public ones of
+// platform.h (PixelMapping, round_even), so that a caller mapping points
+// itself lands on the very pixels a drawing call would.
+using ::PixelMapping;
+using ::round_even;
 
 PixelMapping pixel_mapping(const Image& image);
 
