@@ -136,7 +136,7 @@ void PlainPass(PassSettings& pass) {
 // The Jupiter scenes shed debris into other cells in the middle of a pass,
 // so their moving cells are not known when it starts.
 bool FastPassApplies(const ParticlePass& physics) {
-    if (gPath != IntegrationPath::Fastest || physics.jupiter || !ParticleKernelAvailable()) return false;
+    if (gPath == IntegrationPath::Plain || physics.jupiter || !ParticleKernelAvailable()) return false;
     return physics.swiftTuttle || physics.nucleusInGrid;
 }
 
@@ -195,7 +195,8 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
         }
     }
     MarkLastCellPlain(grid, order, rowsFirst);
-    RunParticleKernel(Inputs(physics, pass.timeStep), grid);
+    static const bool wideAvailable = WideKernelAvailable();
+    RunParticleKernel(Inputs(physics, pass.timeStep), grid, wideAvailable && gPath == IntegrationPath::Fastest);
 
     // The plain cells in visiting order too, so that each line's words say which they are.
     if (!rowsFirst) ByColumn(grid.plain, grid.plainByColumn);

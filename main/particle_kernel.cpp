@@ -6,19 +6,22 @@
 //     its own cell and the values of the pass, and writes only its own
 //     velocity and position; the two draws it makes have no effect but to
 //     advance the generator, which the pass's sweep does in visiting order.
-//     So these steps can be taken in any order, four cells at a time.
+//     So these steps can be taken in any order, four or eight cells at a time.
 //   - Every operation is the plain one, lane by lane, at the same precision:
 //     sums, products, quotients and square roots are correctly rounded in
 //     vectors as in scalars; the 64-bit to 32-bit conversions round to nearest
 //     even as static_cast<float> does; the 32-bit quotient is a 32-bit divide.
-//     No multiply-add is formed (the kernel is built for AVX2 without FMA).
+//     No multiply-add is formed (the kernels are built for AVX2, and for
+//     AVX-512 F/DQ/VL, without FMA; -ffp-contract=off keeps the compiler from
+//     forming one where the target would allow it).
 //   - The fast distance and gravity forms are taken only where the plain step
 //     takes them (the same test of the float rounding on the same bits); a cell
 //     where the test fails, or that lies inside the body, or that ends far
 //     enough out for the far cut, is not stored and is left to the plain step.
 //   - Lanes that hold no moving particle, or whose step is left to the plain
-//     step, are computed but not kept: their cells are written back with the
-//     bits they were read with, before anything else runs.
+//     step, are computed but not kept: the four-lane form writes their cells
+//     back with the bits they were read with, before anything else runs; the
+//     eight-lane form does not store them at all.
 #include "main/particle_kernel.h"
 
 #include <immintrin.h>
@@ -146,6 +149,99 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     }
 }
 
+// Full-width forms whose plain intrinsics leave GCC 12 warning about their undefined pass-through operand.
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline __m512d Sqrt8(__m512d v) { return _mm512_maskz_sqrt_pd(0xFF, v); }
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline __m256 Narrow8(__m512d v) { return _mm512_maskz_cvtpd_ps(0xFF, v); }
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline __m512d Widen8(__m256 v) { return _mm512_maskz_cvtps_pd(0xFF, v); }
+
+// RoundsLikeExtended on eight lanes, as a lane mask.
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline __mmask8 RoundsLikeExtended8(__m512d v) {
+    const __m512i bits = _mm512_castpd_si512(v);
+    const __m512i exponent = _mm512_and_si512(bits, _mm512_set1_epi64(0x7FF0000000000000));
+    const __mmask8 inside = _mm512_cmpge_epi64_mask(exponent, _mm512_set1_epi64(int64_t{1023 - 125} << 52)) &
+                            _mm512_cmple_epi64_mask(exponent, _mm512_set1_epi64(int64_t{1023 + 126} << 52));
+    const __m512i dropped = _mm512_and_si512(bits, _mm512_set1_epi64(0x1FFFFFFF));
+    const __m512i fromMidpoint = _mm512_sub_epi64(dropped, _mm512_set1_epi64(0x10000000));
+    const __mmask8 clear = _mm512_cmpgt_epi64_mask(fromMidpoint, _mm512_set1_epi64(64)) |
+                           _mm512_cmplt_epi64_mask(fromMidpoint, _mm512_set1_epi64(-64));
+    return inside & clear;
+}
+
+// StepGroup on the eight cells (i, j .. j + 7) whose lanes `pattern` names,
+// storing only the lanes it keeps.
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline unsigned StepOctet(const KernelInputs& in, KernelGrid& grid, int i,
+                                                                      int j, __mmask8 pattern) {
+    SimulationState& s = Sim;
+    double* const px = &s.ParticleX[i][j];
+    double* const py = &s.ParticleY[i][j];
+    double* const pvx = &s.ParticleVX[i][j];
+    double* const pvy = &s.ParticleVY[i][j];
+    const __m512d x = _mm512_loadu_pd(px);
+    const __m512d y = _mm512_loadu_pd(py);
+
+    const __m512d dx = _mm512_sub_pd(x, _mm512_set1_pd(in.distanceX));
+    const __m512d dy = _mm512_sub_pd(y, _mm512_set1_pd(in.distanceY));
+    const __m512d fast = Sqrt8(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)));
+    __mmask8 ok = pattern & RoundsLikeExtended8(fast);
+    const __m256 dF = Narrow8(fast);
+    const __m512d d = Widen8(dF);
+    ok &= _mm512_cmp_pd_mask(d, _mm512_set1_pd(in.lowest), _CMP_GT_OQ);
+    for (int k = 0; k < in.planetCount; ++k) {
+        const __m512d fromPlanetX = _mm512_sub_pd(x, _mm512_set1_pd(in.planetX[k]));
+        const __m512d fromPlanetY = _mm512_sub_pd(y, _mm512_set1_pd(in.planetY[k]));
+        const __m512d square = _mm512_add_pd(_mm512_mul_pd(fromPlanetX, fromPlanetX),
+                                             _mm512_mul_pd(fromPlanetY, fromPlanetY));
+        ok &= _mm512_cmp_pd_mask(square, _mm512_set1_pd(in.planetReachSquare[k]), _CMP_GT_OQ);
+    }
+
+    const __m512d gravity = _mm512_div_pd(_mm512_set1_pd(in.gmOver1e9), _mm512_mul_pd(d, d));
+    ok &= RoundsLikeExtended8(gravity);
+    const __m512d perKm = Widen8(_mm256_div_ps(Narrow8(gravity), dF));
+
+    const __m512d stepPerKm = _mm512_mul_pd(_mm512_set1_pd(in.accelStep), perKm);
+    const __m256 ax = Narrow8(_mm512_mul_pd(stepPerKm, _mm512_sub_pd(_mm512_set1_pd(in.pullX), x)));
+    const __m256 ay = Narrow8(_mm512_mul_pd(stepPerKm, _mm512_sub_pd(_mm512_set1_pd(in.pullY), y)));
+
+    const __m512d timeStep = _mm512_set1_pd(in.timeStep);
+    const __m512d newVx = _mm512_add_pd(_mm512_loadu_pd(pvx), Widen8(ax));
+    const __m512d newX = _mm512_add_pd(x, _mm512_mul_pd(newVx, timeStep));
+    const __m512d newVy = _mm512_add_pd(_mm512_loadu_pd(pvy), Widen8(ay));
+    const __m512d newY = _mm512_add_pd(y, _mm512_mul_pd(newVy, timeStep));
+
+    const __m512d square = _mm512_add_pd(_mm512_mul_pd(newX, newX), _mm512_mul_pd(newY, newY));
+    ok &= _mm512_cmp_pd_mask(square, _mm512_set1_pd(kFarCutSquareSafe), _CMP_LT_OQ);
+
+    _mm512_mask_storeu_pd(pvx, ok, newVx);
+    _mm512_mask_storeu_pd(px, ok, newX);
+    _mm512_mask_storeu_pd(pvy, ok, newVy);
+    _mm512_mask_storeu_pd(py, ok, newY);
+
+    const __m256 plotX = Narrow8(newX);
+    const __m256 plotY = Narrow8(newY);
+    float* const plotted = &grid.plotted[i][j].x;
+    const __m256 low = _mm256_unpacklo_ps(plotX, plotY);   // cells 0, 1, 4, 5
+    const __m256 high = _mm256_unpackhi_ps(plotX, plotY);  // cells 2, 3, 6, 7
+    _mm256_storeu_ps(plotted, _mm256_permute2f128_ps(low, high, 0x20));
+    _mm256_storeu_ps(plotted + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    return ok;
+}
+
+[[gnu::target("avx512f,avx512dq,avx512vl")]] void RunKernelAvx512(const KernelInputs& in, KernelGrid& grid) {
+    constexpr int kOctet = 8;
+    for (int i = 1; i <= kGridCells; ++i) {
+        for (int w = 0; w < kCellWords; ++w) {
+            uint64_t todo = grid.moving[i][w] & ~grid.plain[i][w];
+            while (todo != 0) {
+                const int bit = std::countr_zero(todo) & ~(kOctet - 1);
+                const unsigned pattern = static_cast<unsigned>(todo >> bit) & 0xFF;
+                todo &= ~(uint64_t{0xFF} << bit);
+                const unsigned stored = StepOctet(in, grid, i, w * 64 + bit, static_cast<__mmask8>(pattern));
+                grid.plain[i][w] |= static_cast<uint64_t>(pattern & ~stored) << bit;
+            }
+        }
+    }
+}
+
 // Four lanes' IsMoving: states from 1 to 3.5.
 [[gnu::target("avx2")]] inline uint64_t Moves(__m256d state) {
     const __m256d from = _mm256_cmp_pd(state, _mm256_set1_pd(1), _CMP_GE_OQ);
@@ -201,4 +297,15 @@ void FindMovingCells(KernelGrid& grid, bool byColumn) {
     if (byColumn) ByColumn(grid.moving, grid.movingByColumn);
 }
 
-void RunParticleKernel(const KernelInputs& in, KernelGrid& grid) { RunKernelAvx2(in, grid); }
+bool WideKernelAvailable() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl");
+}
+
+void RunParticleKernel(const KernelInputs& in, KernelGrid& grid, bool wide) {
+    if (wide) {
+        RunKernelAvx512(in, grid);
+    } else {
+        RunKernelAvx2(in, grid);
+    }
+}

@@ -54,8 +54,10 @@ struct KernelInputs {
     const double* planetReachSquare;
 };
 
-// True when the processor runs the kernel.
+// True when the processor runs the kernel (AVX2).
 bool ParticleKernelAvailable();
+// True when it runs the eight-lane form (AVX-512 F, DQ and VL).
+bool WideKernelAvailable();
 
 // The same cells by column.
 void ByColumn(const CellBits& byRow, CellBits& byColumn);
@@ -68,4 +70,5 @@ void FindMovingCells(KernelGrid& grid, bool byColumn);
 // stores them. A cell whose step could go another way (inside the body or its
 // capture distance, within a planet's reach, near a float rounding boundary,
 // far enough out for the far cut) is left untouched and added to `plain`.
-void RunParticleKernel(const KernelInputs& in, KernelGrid& grid);
+// `wide`: eight cells at a time (only where WideKernelAvailable), else four.
+void RunParticleKernel(const KernelInputs& in, KernelGrid& grid, bool wide);

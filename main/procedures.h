@@ -17,9 +17,10 @@ void MainLoop();
 void ApplyZoomStep(float& phase);
 void IntegrateParticles();         // velocity and position of every active particle
 // Which integration pass runs: the fastest that the processor and the scene
-// allow, or always the plain one that the fast pass reproduces bit for bit
-// (for the tests that hold the two equal, and the benchmark).
-enum class IntegrationPath { Fastest, Plain };
+// allow, the fast pass held to its AVX2 kernel, or always the plain one that
+// the fast pass reproduces bit for bit (for the tests that hold them equal,
+// and the benchmark).
+enum class IntegrationPath { Fastest, Avx2, Plain };
 void SetIntegrationPath(IntegrationPath path);
 void OutgassingRingsAndEjecta();   // outgassing, range rings, Earth ejecta
 void StatusBarsAndImageSeries();   // status bars, the presented frame, a due series image

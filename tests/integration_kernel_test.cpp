@@ -122,10 +122,14 @@ class FastPassRuns : public ::testing::TestWithParam<SceneRun> {};
 TEST_P(FastPassRuns, EveryPassEqualsThePlainPass) {
     const SceneRun& run = GetParam();
     const std::vector<uint64_t> plain = RunFingerprints(IntegrationPath::Plain, *run.scene, run.keys, run.passes);
-    const std::vector<uint64_t> fast = RunFingerprints(IntegrationPath::Fastest, *run.scene, run.keys, run.passes);
     ASSERT_EQ(plain.size(), run.passes);
-    ASSERT_EQ(fast.size(), plain.size());
-    for (std::size_t n = 0; n < plain.size(); ++n) ASSERT_EQ(fast[n], plain[n]) << "pass " << n + 1;
+    // The fastest kernel the processor has, and the four-lane one.
+    for (const IntegrationPath path : {IntegrationPath::Fastest, IntegrationPath::Avx2}) {
+        SCOPED_TRACE(path == IntegrationPath::Fastest ? "fastest" : "AVX2");
+        const std::vector<uint64_t> fast = RunFingerprints(path, *run.scene, run.keys, run.passes);
+        ASSERT_EQ(fast.size(), plain.size());
+        for (std::size_t n = 0; n < plain.size(); ++n) ASSERT_EQ(fast[n], plain[n]) << "pass " << n + 1;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,15 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
 void ExpectOnePassEqual(const std::function<void()>& place, const std::string& scene = kOvertaking,
                         int32_t step = 300) {
     auto before = std::make_unique<SimulationState>();
-    uint64_t prints[2];
-    uint32_t randoms[2];
-    const IntegrationPath paths[2] = {IntegrationPath::Plain, IntegrationPath::Fastest};
+    uint64_t prints[3];
+    uint32_t randoms[3];
+    const IntegrationPath paths[3] = {IntegrationPath::Plain, IntegrationPath::Fastest, IntegrationPath::Avx2};
     WithScene(scene, [&] {
         Sim.StepCount = step;
         place();
         *before = Sim;
         const uint32_t random = random_state();
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < 3; ++k) {
             Sim = *before;
             set_random_state(random);
             clear_screen();
@@ -174,8 +178,10 @@ void ExpectOnePassEqual(const std::function<void()>& place, const std::string& s
         }
         SetIntegrationPath(IntegrationPath::Fastest);
     });
-    EXPECT_EQ(prints[1], prints[0]);
-    EXPECT_EQ(randoms[1], randoms[0]);
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_EQ(prints[k], prints[0]) << "path " << k;
+        EXPECT_EQ(randoms[k], randoms[0]) << "path " << k;
+    }
 }
 
 void Put(int i, int j, double x, double y, double vx, double vy, double state = 1) {
