@@ -170,6 +170,48 @@ void MarkLastCellPlain(KernelGrid& grid, const CellBits& order, bool rowsFirst) 
     }
 }
 
+// The moving cells in visiting order: the plain step for the cells in
+// `plainOrder`, at their turn; the kernel's cells are plotted and their two
+// draws each are made in one call before the next plain step.
+template <bool rowsFirst>
+void Sweep(const KernelGrid& grid, const CellBits& order, const CellBits& plainOrder, PassSettings& pass) {
+    const auto point = [&grid, &pass](int line, int inner) {
+        const int i = rowsFirst ? line : inner;
+        const int j = rowsFirst ? inner : line;
+        const PlottedCell& plotted = grid.plotted[i][j];
+        const Colour colour = pass.uniform ? pass.uniformColour : Sim.ParticleColour[i][j];
+        pass.points[pass.count++] = {plotted.x, plotted.y, colour};
+    };
+    uint64_t draws = 0;  // of the kernel's steps since the last plain one
+    for (int line = 1; line <= kGridCells; ++line) {
+        for (int w = 0; w < kCellWords; ++w) {
+            uint64_t bits = order[line][w];
+            if (bits == 0) continue;
+            // Room for the whole word, so that no point of it checks.
+            if (pass.count > PassSettings::kBatch - 64) FlushPoints(pass);
+            const uint64_t plainBits = plainOrder[line][w];
+            if (plainBits == 0) {
+                draws += 2 * static_cast<uint64_t>(std::popcount(bits));
+                for (; bits != 0; bits &= bits - 1) point(line, w * 64 + std::countr_zero(bits));
+                continue;
+            }
+            for (; bits != 0; bits &= bits - 1) {
+                const int bit = std::countr_zero(bits);
+                if ((plainBits >> bit) & 1) {
+                    skip_random(draws);
+                    draws = 0;
+                    const int inner = w * 64 + bit;
+                    MoveParticle(rowsFirst ? line : inner, rowsFirst ? inner : line, pass);
+                    continue;
+                }
+                draws += 2;
+                point(line, w * 64 + bit);
+            }
+        }
+    }
+    skip_random(draws);
+}
+
 KernelGrid gGrid;  // scratch space, filled afresh on every fast pass
 constexpr int kMiddle = 150;  // the middle row and column of the grid, the nucleus's
 
@@ -200,32 +242,12 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
 
     // The plain cells in visiting order too, so that each line's words say which they are.
     if (!rowsFirst) ByColumn(grid.plain, grid.plainByColumn);
-    const CellBits& plainOrder = rowsFirst ? grid.plain : grid.plainByColumn;
 
-    uint64_t draws = 0;  // of the kernel's steps since the last plain one
-    for (int line = 1; line <= kGridCells; ++line) {
-        for (int w = 0; w < kCellWords; ++w) {
-            const uint64_t plainBits = plainOrder[line][w];
-            for (uint64_t bits = order[line][w]; bits != 0; bits &= bits - 1) {
-                const int bit = std::countr_zero(bits);
-                const int inner = w * 64 + bit;
-                const int i = rowsFirst ? line : inner;
-                const int j = rowsFirst ? inner : line;
-                if ((plainBits >> bit) & 1) {
-                    skip_random(draws);
-                    draws = 0;
-                    MoveParticle(i, j, pass);
-                    continue;
-                }
-                draws += 2;
-                const PlottedCell& plotted = grid.plotted[i][j];
-                const Colour colour = pass.uniform ? pass.uniformColour : Sim.ParticleColour[i][j];
-                pass.points[pass.count++] = {plotted.x, plotted.y, colour};
-                if (pass.count == PassSettings::kBatch) FlushPoints(pass);
-            }
-        }
+    if (rowsFirst) {
+        Sweep<true>(grid, grid.moving, grid.plain, pass);
+    } else {
+        Sweep<false>(grid, grid.movingByColumn, grid.plainByColumn, pass);
     }
-    skip_random(draws);
 }
 
 }  // namespace
@@ -234,7 +256,10 @@ void SetIntegrationPath(IntegrationPath path) { gPath = path; }
 
 void IntegrateParticles() {
     BeginParticlePass();
-    PassSettings pass{Sim.TimeStep, Sim.UniformColourName != "No", Sim.UniformColour, {}, 0};
+    PassSettings pass;  // the points are written before they are read
+    pass.timeStep = Sim.TimeStep;
+    pass.uniform = Sim.UniformColourName != "No";
+    pass.uniformColour = Sim.UniformColour;
     const ParticlePass& physics = CurrentParticlePass();
     if (FastPassApplies(physics)) {
         FastPass(physics, pass);

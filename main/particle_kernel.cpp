@@ -26,6 +26,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -279,15 +280,39 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 
 bool ParticleKernelAvailable() { return __builtin_cpu_supports("avx2"); }
 
-void ByColumn(const CellBits& byRow, CellBits& byColumn) {
-    for (auto& column : byColumn) {
-        for (uint64_t& word : column) word = 0;
+namespace {
+
+// Turns a 64 x 64 block of bits about its diagonal: bit c of word r trades
+// places with bit r of word c (halves, then quarters, and so on down to single bits).
+void TransposeBlock(uint64_t (&a)[64]) {
+    uint64_t mask = 0x00000000FFFFFFFFu;
+    for (int width = 32; width != 0; width >>= 1, mask ^= mask << width) {
+        for (int k = 0; k < 64; k = ((k | width) + 1) & ~width) {
+            const uint64_t t = ((a[k] >> width) ^ a[k | width]) & mask;
+            a[k] ^= t << width;
+            a[k | width] ^= t;
+        }
     }
-    for (int i = 1; i <= kGridCells; ++i) {
+}
+
+}  // namespace
+
+void ByColumn(const CellBits& byRow, CellBits& byColumn) {
+    constexpr int kLines = kGridCells + 1;
+    for (int rowBlock = 0; rowBlock < kCellWords; ++rowBlock) {
+        const int firstRow = rowBlock * 64;
+        const int rows = std::min(64, kLines - firstRow);
         for (int w = 0; w < kCellWords; ++w) {
-            for (uint64_t bits = byRow[i][w]; bits != 0; bits &= bits - 1) {
-                AddCell(byColumn, w * 64 + std::countr_zero(bits), i);
+            const int firstColumn = w * 64;
+            const int columns = std::min(64, kLines - firstColumn);
+            uint64_t block[64];
+            uint64_t any = 0;
+            for (int r = 0; r < 64; ++r) {
+                block[r] = r < rows ? byRow[firstRow + r][w] : 0;
+                any |= block[r];
             }
+            if (any != 0) TransposeBlock(block);
+            for (int c = 0; c < columns; ++c) byColumn[firstColumn + c][rowBlock] = block[c];
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "main/particle_kernel.h"
 #include "test_support.h"
 
 namespace {
@@ -285,6 +286,49 @@ TEST(FastPassCells, SwiftTuttleCellsAtTheCaptureDistanceThePlanetsAndTheMiddleLi
                 Put(40, 150, -2e8, 1e8, 5, 5);
             },
             kImpactAtStart, step);
+    }
+}
+
+// The cell bits by column, against the bits turned one by one: blocks empty,
+// full, on the grid's last lines, and scattered at random.
+TEST(FastPassCells, CellsByColumnAreTheCellsByRowTurned) {
+    struct Bits {
+        CellBits byRow, byColumn;
+    };
+    const auto bits = std::make_unique<Bits>();
+    CellBits* const byRow = &bits->byRow;
+    CellBits* const byColumn = &bits->byColumn;
+    uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return seed >> 33;
+    };
+    const std::function<bool(int, int)> fills[] = {
+        [](int, int) { return false; },
+        [](int, int) { return true; },
+        [](int i, int j) { return i >= 250 || j >= 250; },
+        [&next](int, int) { return next() % 7 == 0; },
+        [](int i, int j) { return i == j || i + j == kGridCells || (i - 150) * (i - 150) + (j - 150) * (j - 150) < 1600; },
+    };
+    for (const auto& fill : fills) {
+        for (auto& row : *byRow) {
+            for (uint64_t& word : row) word = 0;
+        }
+        for (int i = 0; i <= kGridCells; ++i) {
+            for (int j = 0; j <= kGridCells; ++j) {
+                if (fill(i, j)) AddCell(*byRow, i, j);
+            }
+        }
+        for (auto& column : *byColumn) {
+            for (uint64_t& word : column) word = ~uint64_t{0};  // all overwritten
+        }
+        ByColumn(*byRow, *byColumn);
+        for (int i = 0; i <= kGridCells; ++i) {
+            for (int j = 0; j <= kGridCells; ++j) {
+                ASSERT_EQ(HasCell(*byColumn, j, i), HasCell(*byRow, i, j)) << i << ", " << j;
+            }
+        }
+        for (int j = 0; j <= kGridCells; ++j) ASSERT_EQ((*byColumn)[j][kCellWords - 1] >> (kGridCells + 1 - 256), 0u) << j;
     }
 }
 
