@@ -178,9 +178,8 @@ void Sweep(const KernelGrid& grid, const CellBits& order, const CellBits& plainO
     const auto point = [&grid, &pass](int line, int inner) {
         const int i = rowsFirst ? line : inner;
         const int j = rowsFirst ? inner : line;
-        const PlottedCell& plotted = grid.plotted[i][j];
         const Colour colour = pass.uniform ? pass.uniformColour : Sim.ParticleColour[i][j];
-        pass.points[pass.count++] = {plotted.x, plotted.y, colour};
+        pass.points[pass.count++] = {grid.plottedX[i][j], grid.plottedY[i][j], colour};
     };
     uint64_t draws = 0;  // of the kernel's steps since the last plain one
     for (int line = 1; line <= kGridCells; ++line) {

@@ -127,11 +127,8 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     _mm256_storeu_pd(pvy, _mm256_blendv_pd(vy, newVy, store));
     _mm256_storeu_pd(py, _mm256_blendv_pd(y, newY, store));
 
-    const __m128 plotX = _mm256_cvtpd_ps(newX);
-    const __m128 plotY = _mm256_cvtpd_ps(newY);
-    float* const plotted = &grid.plotted[i][j].x;
-    _mm_storeu_ps(plotted, _mm_unpacklo_ps(plotX, plotY));
-    _mm_storeu_ps(plotted + 4, _mm_unpackhi_ps(plotX, plotY));
+    _mm_storeu_ps(&grid.plottedX[i][j], _mm256_cvtpd_ps(newX));
+    _mm_storeu_ps(&grid.plottedY[i][j], _mm256_cvtpd_ps(newY));
     return static_cast<unsigned>(_mm256_movemask_pd(store));
 }
 
@@ -159,13 +156,15 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 [[gnu::target("avx512f,avx512dq,avx512vl")]] inline __mmask8 RoundsLikeExtended8(__m512d v) {
     const __m512i bits = _mm512_castpd_si512(v);
     const __m512i exponent = _mm512_and_si512(bits, _mm512_set1_epi64(0x7FF0000000000000));
-    const __mmask8 inside = _mm512_cmpge_epi64_mask(exponent, _mm512_set1_epi64(int64_t{1023 - 125} << 52)) &
-                            _mm512_cmple_epi64_mask(exponent, _mm512_set1_epi64(int64_t{1023 + 126} << 52));
+    // The same two ranges, each as one unsigned compare of its distance from the range's low end.
+    constexpr int64_t kLowest = int64_t{1023 - 125} << 52;
+    constexpr int64_t kHighest = int64_t{1023 + 126} << 52;
+    const __mmask8 inside = _mm512_cmple_epu64_mask(_mm512_sub_epi64(exponent, _mm512_set1_epi64(kLowest)),
+                                                    _mm512_set1_epi64(kHighest - kLowest));
     const __m512i dropped = _mm512_and_si512(bits, _mm512_set1_epi64(0x1FFFFFFF));
-    const __m512i fromMidpoint = _mm512_sub_epi64(dropped, _mm512_set1_epi64(0x10000000));
-    const __mmask8 clear = _mm512_cmpgt_epi64_mask(fromMidpoint, _mm512_set1_epi64(64)) |
-                           _mm512_cmplt_epi64_mask(fromMidpoint, _mm512_set1_epi64(-64));
-    return inside & clear;
+    const __mmask8 nearMidpoint = _mm512_cmple_epu64_mask(
+        _mm512_sub_epi64(dropped, _mm512_set1_epi64(0x10000000 - 64)), _mm512_set1_epi64(128));
+    return inside & ~nearMidpoint;
 }
 
 // StepGroup on the eight cells (i, j .. j + 7) whose lanes `pattern` names,
@@ -217,13 +216,8 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     _mm512_mask_storeu_pd(pvy, ok, newVy);
     _mm512_mask_storeu_pd(py, ok, newY);
 
-    const __m256 plotX = Narrow8(newX);
-    const __m256 plotY = Narrow8(newY);
-    float* const plotted = &grid.plotted[i][j].x;
-    const __m256 low = _mm256_unpacklo_ps(plotX, plotY);   // cells 0, 1, 4, 5
-    const __m256 high = _mm256_unpackhi_ps(plotX, plotY);  // cells 2, 3, 6, 7
-    _mm256_storeu_ps(plotted, _mm256_permute2f128_ps(low, high, 0x20));
-    _mm256_storeu_ps(plotted + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    _mm256_storeu_ps(&grid.plottedX[i][j], Narrow8(newX));
+    _mm256_storeu_ps(&grid.plottedY[i][j], Narrow8(newY));
     return ok;
 }
 
@@ -299,6 +293,7 @@ void TransposeBlock(uint64_t (&a)[64]) {
 
 void ByColumn(const CellBits& byRow, CellBits& byColumn) {
     constexpr int kLines = kGridCells + 1;
+    constexpr int kFewCells = 48;  // below this, cell by cell costs less than a transposition
     for (int rowBlock = 0; rowBlock < kCellWords; ++rowBlock) {
         const int firstRow = rowBlock * 64;
         const int rows = std::min(64, kLines - firstRow);
@@ -306,13 +301,24 @@ void ByColumn(const CellBits& byRow, CellBits& byColumn) {
             const int firstColumn = w * 64;
             const int columns = std::min(64, kLines - firstColumn);
             uint64_t block[64];
-            uint64_t any = 0;
+            int count = 0;
             for (int r = 0; r < 64; ++r) {
                 block[r] = r < rows ? byRow[firstRow + r][w] : 0;
-                any |= block[r];
+                count += std::popcount(block[r]);
             }
-            if (any != 0) TransposeBlock(block);
-            for (int c = 0; c < columns; ++c) byColumn[firstColumn + c][rowBlock] = block[c];
+            if (count > kFewCells) {
+                TransposeBlock(block);
+                for (int c = 0; c < columns; ++c) byColumn[firstColumn + c][rowBlock] = block[c];
+                continue;
+            }
+            // A few cells (the plain ones mostly): each set where it goes.
+            for (int c = 0; c < columns; ++c) byColumn[firstColumn + c][rowBlock] = 0;
+            if (count == 0) continue;
+            for (int r = 0; r < rows; ++r) {
+                for (uint64_t bits = block[r]; bits != 0; bits &= bits - 1) {
+                    byColumn[firstColumn + std::countr_zero(bits)][rowBlock] |= uint64_t{1} << r;
+                }
+            }
         }
     }
 }

@@ -23,10 +23,6 @@ inline void AddCell(CellBits& bits, int row, int column) {
     bits[row][column / 64] |= uint64_t{1} << (column % 64);
 }
 
-// The plotted position of a cell, as the plain step would plot it.
-struct PlottedCell {
-    float x, y;
-};
 constexpr int kKernelColumns = 304;  // whole groups of four over columns 0 to 303
 
 // What the kernel learns and leaves for one pass.
@@ -35,7 +31,9 @@ struct KernelGrid {
     CellBits movingByColumn;  // the same cells by column, when the pass visits them so
     CellBits plain;           // by row: moving cells left to the plain step at their turn
     CellBits plainByColumn;   // the same cells by column, when the pass visits them so
-    PlottedCell plotted[kGridCells + 1][kKernelColumns];  // cells the kernel moved
+    // The plotted positions of the cells the kernel moved, as the plain step would plot them.
+    float plottedX[kGridCells + 1][kKernelColumns];
+    float plottedY[kGridCells + 1][kKernelColumns];
 };
 
 // The values of the pass that the kernel's step reads. One body pulls: in the

@@ -290,7 +290,8 @@ TEST(FastPassCells, SwiftTuttleCellsAtTheCaptureDistanceThePlanetsAndTheMiddleLi
 }
 
 // The cell bits by column, against the bits turned one by one: blocks empty,
-// full, on the grid's last lines, and scattered at random.
+// full, on the grid's last lines, and scattered at random, densely and sparsely
+// (each block is transposed whole or cell by cell).
 TEST(FastPassCells, CellsByColumnAreTheCellsByRowTurned) {
     struct Bits {
         CellBits byRow, byColumn;
@@ -308,6 +309,7 @@ TEST(FastPassCells, CellsByColumnAreTheCellsByRowTurned) {
         [](int, int) { return true; },
         [](int i, int j) { return i >= 250 || j >= 250; },
         [&next](int, int) { return next() % 7 == 0; },
+        [&next](int, int) { return next() % 500 == 0; },  // a few cells a block, as the plain ones
         [](int i, int j) { return i == j || i + j == kGridCells || (i - 150) * (i - 150) + (j - 150) * (j - 150) < 1600; },
     };
     for (const auto& fill : fills) {
