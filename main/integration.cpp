@@ -190,8 +190,10 @@ void Sweep(const KernelGrid& grid, const CellBits& order, const CellBits& plainO
             if (pass.count > PassSettings::kBatch - 64) FlushPoints(pass);
             const uint64_t plainBits = plainOrder[line][w];
             if (plainBits == 0) {
-                draws += 2 * static_cast<uint64_t>(std::popcount(bits));
-                for (; bits != 0; bits &= bits - 1) point(line, w * 64 + std::countr_zero(bits));
+                for (; bits != 0; bits &= bits - 1) {
+                    draws += 2;
+                    point(line, w * 64 + std::countr_zero(bits));
+                }
                 continue;
             }
             for (; bits != 0; bits &= bits - 1) {

@@ -277,10 +277,11 @@ bool ParticleKernelAvailable() { return __builtin_cpu_supports("avx2"); }
 namespace {
 
 // Turns a 64 x 64 block of bits about its diagonal: bit c of word r trades
-// places with bit r of word c (halves, then quarters, and so on down to single bits).
-void TransposeBlock(uint64_t (&a)[64]) {
-    uint64_t mask = 0x00000000FFFFFFFFu;
-    for (int width = 32; width != 0; width >>= 1, mask ^= mask << width) {
+// places with bit r of word c (halves, then quarters, and so on down to single
+// bits). These are the swaps from `width` down, `mask` holding the low bits of
+// each pair of runs `width` long.
+inline void SwapRuns(uint64_t (&a)[64], int width, uint64_t mask) {
+    for (; width != 0; width >>= 1, mask ^= mask << width) {
         for (int k = 0; k < 64; k = ((k | width) + 1) & ~width) {
             const uint64_t t = ((a[k] >> width) ^ a[k | width]) & mask;
             a[k] ^= t << width;
@@ -289,9 +290,35 @@ void TransposeBlock(uint64_t (&a)[64]) {
     }
 }
 
+// The same, with the swaps between words four or more apart made four words at a time.
+[[gnu::target("avx2")]] void TransposeBlockAvx2(uint64_t (&a)[64]) {
+    uint64_t mask = 0x00000000FFFFFFFFu;
+    int width = 32;
+    for (; width >= 4; width >>= 1, mask ^= mask << width) {
+        const __m256i m = _mm256_set1_epi64x(static_cast<int64_t>(mask));
+        const __m128i shift = _mm_cvtsi32_si128(width);
+        for (int base = 0; base < 64; base += 2 * width) {
+            for (int k = base; k < base + width; k += 4) {
+                auto* const low = reinterpret_cast<__m256i*>(&a[k]);
+                auto* const high = reinterpret_cast<__m256i*>(&a[k + width]);
+                const __m256i lo = _mm256_loadu_si256(low);
+                const __m256i hi = _mm256_loadu_si256(high);
+                const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srl_epi64(lo, shift), hi), m);
+                _mm256_storeu_si256(low, _mm256_xor_si256(lo, _mm256_sll_epi64(t, shift)));
+                _mm256_storeu_si256(high, _mm256_xor_si256(hi, t));
+            }
+        }
+    }
+    SwapRuns(a, width, mask);
+}
+
 }  // namespace
 
-void ByColumn(const CellBits& byRow, CellBits& byColumn) {
+namespace {
+
+// ByColumn's body; with AVX2 its counts and transpositions use the processor's instructions.
+template <bool kAvx2>
+[[gnu::always_inline]] inline void ByColumnWith(const CellBits& byRow, CellBits& byColumn) {
     constexpr int kLines = kGridCells + 1;
     constexpr int kFewCells = 48;  // below this, cell by cell costs less than a transposition
     for (int rowBlock = 0; rowBlock < kCellWords; ++rowBlock) {
@@ -301,25 +328,48 @@ void ByColumn(const CellBits& byRow, CellBits& byColumn) {
             const int firstColumn = w * 64;
             const int columns = std::min(64, kLines - firstColumn);
             uint64_t block[64];
-            int count = 0;
+            uint64_t any = 0;
             for (int r = 0; r < 64; ++r) {
                 block[r] = r < rows ? byRow[firstRow + r][w] : 0;
-                count += std::popcount(block[r]);
+                any |= block[r];
+            }
+            int count = 0;
+            if (any != 0) {
+                for (const uint64_t word : block) count += std::popcount(word);
             }
             if (count > kFewCells) {
-                TransposeBlock(block);
+                if constexpr (kAvx2) {
+                    TransposeBlockAvx2(block);
+                } else {
+                    SwapRuns(block, 32, 0x00000000FFFFFFFFu);
+                }
                 for (int c = 0; c < columns; ++c) byColumn[firstColumn + c][rowBlock] = block[c];
                 continue;
             }
             // A few cells (the plain ones mostly): each set where it goes.
             for (int c = 0; c < columns; ++c) byColumn[firstColumn + c][rowBlock] = 0;
-            if (count == 0) continue;
-            for (int r = 0; r < rows; ++r) {
+            for (int r = 0; r < rows && count > 0; ++r) {
                 for (uint64_t bits = block[r]; bits != 0; bits &= bits - 1) {
                     byColumn[firstColumn + std::countr_zero(bits)][rowBlock] |= uint64_t{1} << r;
                 }
             }
         }
+    }
+}
+
+[[gnu::target("avx2,popcnt,bmi")]] void ByColumnAvx2(const CellBits& byRow, CellBits& byColumn) {
+    ByColumnWith<true>(byRow, byColumn);
+}
+
+}  // namespace
+
+void ByColumn(const CellBits& byRow, CellBits& byColumn) {
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                             __builtin_cpu_supports("bmi");
+    if (avx2) {
+        ByColumnAvx2(byRow, byColumn);
+    } else {
+        ByColumnWith<false>(byRow, byColumn);
     }
 }
 
