@@ -4,7 +4,8 @@
 // `build/quellar-bench demonstration` runs the demonstration's part alone (demonstration_bench.cpp),
 // `build/quellar-bench globe` the globe's part alone, against a floor of 300 frames,
 // `build/quellar-bench scene K [passes]` the main loop of the K-th scene below alone and
-// `build/quellar-bench integration K [passes]` its integration pass alone (for a profiler).
+// `build/quellar-bench integration K [passes] [fastest|avx2|plain]` its integration pass alone (for a
+// profiler), on the path named (the fast pass with the fastest kernel the processor has, by default).
 //
 // For each scene, three headless runs in this one process:
 //   1. the frame floor: clear_screen + display_frame with nothing drawn;
@@ -161,9 +162,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "integration") {
-        // One scene's integration pass alone, for a profiler: `quellar-bench integration K [passes]`.
+        // One scene's integration pass alone, for a profiler: `quellar-bench integration K [passes] [path]`.
         const int index = std::clamp(std::atoi(argv[2]), 0, static_cast<int>(std::size(kScenes)) - 1);
         const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
+        const std::string path = argc > 4 ? argv[4] : "fastest";
+        SetIntegrationPath(path == "plain" ? IntegrationPath::Plain
+                           : path == "avx2" ? IntegrationPath::Avx2
+                                            : IntegrationPath::Fastest);
         const std::string name(ScenarioName(kScenes[index]));
         const IntegrationSpeed integration = IntegrationAlone(name.c_str(), passes);
         std::printf("%s: %.3g particle steps/s, %.1f particles a pass\n", name.c_str(),
