@@ -20,7 +20,8 @@
 //     pass starts. The nucleus's cell (which other steps read, before and
 //     after its own; in the Swift-Tuttle scenes its whole row and column) and
 //     the last cell (whose step leaves its values in the shared state) always
-//     take the plain step.
+//     take the plain step. A line's word of cells with no plain cell among
+//     them is plotted in one run, with room for all of it made first.
 #include <atomic>
 #include <bit>
 #include <cmath>

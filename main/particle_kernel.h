@@ -23,7 +23,7 @@ inline void AddCell(CellBits& bits, int row, int column) {
     bits[row][column / 64] |= uint64_t{1} << (column % 64);
 }
 
-constexpr int kKernelColumns = 304;  // whole groups of four over columns 0 to 303
+constexpr int kKernelColumns = 304;  // whole groups of four (and of eight) over columns 0 to 303
 
 // What the kernel learns and leaves for one pass.
 struct KernelGrid {
