@@ -175,7 +175,7 @@ void MarkLastCellPlain(KernelGrid& grid, const CellBits& order, bool rowsFirst) 
 // `plainOrder`, at their turn; the kernel's cells are plotted and their two
 // draws each are made in one call before the next plain step.
 template <bool rowsFirst>
-void Sweep(const KernelGrid& grid, const CellBits& order, const CellBits& plainOrder, PassSettings& pass) {
+void Sweep(const KernelGrid& grid, const CellBits& order, const CellBits& plainOrder, bool wide, PassSettings& pass) {
     const auto point = [&grid, &pass](int line, int inner) {
         const int i = rowsFirst ? line : inner;
         const int j = rowsFirst ? inner : line;
@@ -191,6 +191,14 @@ void Sweep(const KernelGrid& grid, const CellBits& order, const CellBits& plainO
             if (pass.count > PassSettings::kBatch - 64) FlushPoints(pass);
             const uint64_t plainBits = plainOrder[line][w];
             if (plainBits == 0) {
+                if (rowsFirst && wide) {
+                    const std::size_t count = RowWordPoints(grid, line, w, bits,
+                                                            pass.uniform ? &pass.uniformColour : nullptr,
+                                                            pass.points + pass.count);
+                    pass.count += count;
+                    draws += 2 * count;
+                    continue;
+                }
                 for (; bits != 0; bits &= bits - 1) {
                     draws += 2;
                     point(line, w * 64 + std::countr_zero(bits));
@@ -240,15 +248,16 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
     }
     MarkLastCellPlain(grid, order, rowsFirst);
     static const bool wideAvailable = WideKernelAvailable();
-    RunParticleKernel(Inputs(physics, pass.timeStep), grid, wideAvailable && gPath == IntegrationPath::Fastest);
+    const bool wide = wideAvailable && gPath == IntegrationPath::Fastest;
+    RunParticleKernel(Inputs(physics, pass.timeStep), grid, wide);
 
     // The plain cells in visiting order too, so that each line's words say which they are.
     if (!rowsFirst) ByColumn(grid.plain, grid.plainByColumn);
 
     if (rowsFirst) {
-        Sweep<true>(grid, grid.moving, grid.plain, pass);
+        Sweep<true>(grid, grid.moving, grid.plain, wide, pass);
     } else {
-        Sweep<false>(grid, grid.movingByColumn, grid.plainByColumn, pass);
+        Sweep<false>(grid, grid.movingByColumn, grid.plainByColumn, wide, pass);
     }
 }
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -270,6 +271,59 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     }
 }
 
+// Eight points from the first eight lanes of packed positions and colours,
+// laid out as PlotPoint: x, y and the colour (its padding cleared) in each
+// point's three 64-bit places.
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline void StorePoints8(__m256 xs, __m256 ys, __m256i colours,
+                                                                      PlotPoint* out) {
+    static_assert(sizeof(PlotPoint) == 24 && offsetof(PlotPoint, x) == 0 && offsetof(PlotPoint, y) == 8 &&
+                  offsetof(PlotPoint, colour) == 16);
+    const __m512i x = _mm512_castpd_si512(Widen8(xs));
+    const __m512i y = _mm512_castpd_si512(Widen8(ys));
+    const __m512i c = _mm512_maskz_cvtepu32_epi64(0xFF, colours);
+    // Places 0 to 7 of x and 8 to 15 of y, then the colours into the places left.
+    const __m512i first = _mm512_mask_permutexvar_epi64(
+        _mm512_permutex2var_epi64(x, _mm512_setr_epi64(0, 8, 0, 1, 9, 0, 2, 10), y), 0x24,
+        _mm512_setr_epi64(0, 0, 0, 0, 0, 1, 0, 0), c);
+    const __m512i second = _mm512_mask_permutexvar_epi64(
+        _mm512_permutex2var_epi64(x, _mm512_setr_epi64(0, 3, 11, 0, 4, 12, 0, 5), y), 0x49,
+        _mm512_setr_epi64(2, 0, 0, 3, 0, 0, 4, 0), c);
+    const __m512i third = _mm512_mask_permutexvar_epi64(
+        _mm512_permutex2var_epi64(x, _mm512_setr_epi64(13, 0, 6, 14, 0, 7, 15, 0), y), 0x92,
+        _mm512_setr_epi64(0, 5, 0, 0, 6, 0, 0, 7), c);
+    auto* const places = reinterpret_cast<__m512i*>(out);
+    _mm512_storeu_si512(places, first);
+    _mm512_storeu_si512(places + 1, second);
+    _mm512_storeu_si512(places + 2, third);
+}
+
+[[gnu::target("avx512f,avx512dq,avx512vl")]] std::size_t RowWordPointsAvx512(const KernelGrid& grid, int i, int w,
+                                                                            uint64_t bits, const Colour* uniform,
+                                                                            PlotPoint* out) {
+    constexpr int kChunk = 16;
+    std::size_t count = 0;
+    for (int chunk = 0; chunk < 64 / kChunk; ++chunk) {
+        const auto lanes = static_cast<__mmask16>(bits >> (chunk * kChunk));
+        if (lanes == 0) continue;
+        // Lanes outside `lanes` are not read: the last chunks may lie past the row.
+        const int j = w * 64 + chunk * kChunk;
+        const __m512 xs = _mm512_maskz_compress_ps(lanes, _mm512_maskz_loadu_ps(lanes, &grid.plottedX[i][j]));
+        const __m512 ys = _mm512_maskz_compress_ps(lanes, _mm512_maskz_loadu_ps(lanes, &grid.plottedY[i][j]));
+        const __m512i colours =
+            uniform ? _mm512_set1_epi32(static_cast<int>(*uniform))
+                    : _mm512_maskz_compress_epi32(lanes, _mm512_maskz_loadu_epi32(lanes, &Sim.ParticleColour[i][j]));
+        const int n = std::popcount(static_cast<unsigned>(lanes));
+        StorePoints8(_mm512_maskz_extractf32x8_ps(0xFF, xs, 0), _mm512_maskz_extractf32x8_ps(0xFF, ys, 0),
+                     _mm512_maskz_extracti32x8_epi32(0xFF, colours, 0), out + count);
+        if (n > 8) {
+            StorePoints8(_mm512_maskz_extractf32x8_ps(0xFF, xs, 1), _mm512_maskz_extractf32x8_ps(0xFF, ys, 1),
+                         _mm512_maskz_extracti32x8_epi32(0xFF, colours, 1), out + count + 8);
+        }
+        count += static_cast<std::size_t>(n);
+    }
+    return count;
+}
+
 }  // namespace
 
 bool ParticleKernelAvailable() { return __builtin_cpu_supports("avx2"); }
@@ -381,6 +435,10 @@ void FindMovingCells(KernelGrid& grid, bool byColumn) {
 bool WideKernelAvailable() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
            __builtin_cpu_supports("avx512vl");
+}
+
+std::size_t RowWordPoints(const KernelGrid& grid, int i, int w, uint64_t bits, const Colour* uniform, PlotPoint* out) {
+    return RowWordPointsAvx512(grid, i, w, bits, uniform, out);
 }
 
 void RunParticleKernel(const KernelInputs& in, KernelGrid& grid, bool wide) {

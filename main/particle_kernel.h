@@ -1,8 +1,10 @@
 // The vector kernel of the integration pass in the skip and Swift-Tuttle scenes: the particle steps that touch nothing but their own cell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "state/state.h"
 
 // A particle farther than this from the world origin (km) has left for good.
@@ -62,6 +64,14 @@ void ByColumn(const CellBits& byRow, CellBits& byColumn);
 
 // Fills `moving`, and `movingByColumn` when asked, from the particle states (1 to 3.5 moves).
 void FindMovingCells(KernelGrid& grid, bool byColumn);
+
+// The points of the kernel's cells among `bits` (cells (i, w * 64 + k) for
+// each bit k, none of them plain), in column order, as the plain step would
+// plot them: their plotted positions and their colours (`uniform` when given,
+// else each cell's own). Writes whole groups of eight into `out`, which needs
+// room for 64 points and 8 more; returns how many points there are. Only
+// where WideKernelAvailable.
+std::size_t RowWordPoints(const KernelGrid& grid, int i, int w, uint64_t bits, const Colour* uniform, PlotPoint* out);
 
 // Takes the common step of every moving cell not already in `plain`: the
 // body's pull, the move and the plotted position, stored as the plain step
