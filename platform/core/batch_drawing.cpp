@@ -51,6 +51,39 @@ QUELLAR_ROUNDING_CLONES void plot_points(Image& image, const PixelMapping& m, co
     return _mm256_sub_pd(_mm256_add_pd(v, shift), shift);
 }
 
+// touch_pixel for a stream of points, with the chunk bits of a run of points
+// on one row gathered first and written to the row's notes once: points that
+// follow one another are mostly on one row, and each would wait on the last
+// one's write. The notes end as touch_pixel leaves them; finish() before
+// anything else reads or touches them.
+class TouchedRun {
+public:
+    explicit TouchedRun(Image& image)
+        : stamps_(image.row_stamp.data()), written_(image.notes.written.data()), stamp_(image.stamp),
+          shift_(image.chunk_shift) {}
+    void touch(int64_t x, int64_t y) {
+        if (y != row_) {
+            finish();
+            row_ = y;
+            stamps_[static_cast<std::size_t>(y)] = stamp_;
+        }
+        bits_ |= uint64_t{1} << (x >> shift_);
+    }
+    void finish() {
+        if (row_ >= 0) written_[static_cast<std::size_t>(row_)] |= bits_;
+        row_ = -1;
+        bits_ = 0;
+    }
+
+private:
+    uint64_t* stamps_;
+    uint64_t* written_;
+    uint64_t stamp_;
+    int shift_;
+    int64_t row_ = -1;
+    uint64_t bits_ = 0;
+};
+
 [[gnu::target("avx2")]] void plot_points_avx2(Image& image, const PixelMapping& m, const PixelRect& view,
                                               uint32_t* pixels, std::size_t width, const PlotPoint* points,
                                               std::size_t count) {
@@ -60,6 +93,7 @@ QUELLAR_ROUNDING_CLONES void plot_points(Image& image, const PixelMapping& m, co
     const __m256d originX = _mm256_set1_pd(m.origin_x), originY = _mm256_set1_pd(m.origin_y);
     const __m256d left = _mm256_set1_pd(view.x1), right = _mm256_set1_pd(view.x2);
     const __m256d top = _mm256_set1_pd(view.y1), bottom = _mm256_set1_pd(view.y2);
+    TouchedRun run(image);
     std::size_t n = 0;
     for (; n + 4 <= count; n += 4) {
         const PlotPoint* p = points + n;
@@ -85,10 +119,11 @@ QUELLAR_ROUNDING_CLONES void plot_points(Image& image, const PixelMapping& m, co
         for (int k = 0; k < 4; ++k) {
             if ((lanes >> k) & 1) {
                 pixels[static_cast<std::size_t>(row[k]) * width + static_cast<std::size_t>(column[k])] = p[k].colour;
-                touch_pixel(image, column[k], row[k]);
+                run.touch(column[k], row[k]);
             }
         }
     }
+    run.finish();
     plot_points(image, m, view, pixels, width, points + n, count - n);
 }
 
