@@ -44,6 +44,10 @@ struct PlatformHooks {
     // is waiting for a key (a pause, a dialog), not running a scene. A key or the
     // end cuts the wait short. 0: such a poll returns at once.
     double idle_poll_wait_seconds = 0;
+    // For tests: while the platform shows the screen by itself, every drawing
+    // call and every poll of read_key hands it a snapshot (instead of one about
+    // every 33 ms), so that a snapshot falls at every moment one could.
+    bool snapshot_every_drawing = false;
     int desktop_width = 1920;
     int desktop_height = 1080;
 };

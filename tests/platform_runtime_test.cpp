@@ -1,6 +1,7 @@
 // Tests of the platform runtime: key and mouse queues, frames, the end of the program, the error box and the beep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -344,6 +345,55 @@ TEST(Frames, WhatFollowsAPresentSeesTheScreenAsPresented) {
     EXPECT_GT(taken.size(), 4 * cases.size());
     for (size_t frame = 0; frame < taken.size(); ++frame)
         ASSERT_EQ(taken[frame], settled[frame]) << "frame " << frame + 1;
+}
+
+// The first row in which a frame of the 320 × 200 screen differs from the
+// screen read back, or -1.
+int FirstRowOffScreen(const Frame& frame) {
+    const std::vector<Colour> screen = ScreenPixels();
+    if (frame.pixels.size() != screen.size()) return 0;
+    const auto [ours, theirs] = std::mismatch(frame.pixels.begin(), frame.pixels.end(), screen.begin());
+    return ours == frame.pixels.end() ? -1 : static_cast<int>((ours - frame.pixels.begin()) / 320);
+}
+
+// Before the first present the platform hands snapshots of the screen to the
+// frame slots from inside drawing calls, and the first present may then swap
+// the screen with any of them. With a snapshot at every drawing call and poll,
+// each way of drawing must leave every snapshot, the first presented frame and
+// the screen read back after it alike: no call may leave a row changed behind
+// a snapshot's back. The lines drawn before the present turn the slots round,
+// so that it meets each of them; the window takes the snapshots, or not.
+TEST(Frames, SnapshotsBeforeTheFirstPresentLeaveTheScreenAsDrawn) {
+    for (const DrawingCase& c : DrawingCases()) {
+        for (int lines = 0; lines < 3; ++lines) {
+            for (const bool taken : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << lines << " lines, taken " << taken);
+                HeadlessScript script;
+                PlatformHooks hooks = headless_hooks(script);
+                hooks.snapshot_every_drawing = true;
+                platform_reset(hooks);
+                run_program([&] {
+                    set_screen(new_image(320, 200));
+                    set_window_coordinates(0, 199, 319, 0);  // one world unit a pixel
+                    set_colour(kWhite, 0xFF102030);
+                    clear_screen();
+                    uint32_t colour = 0xFF000100;
+                    Frame frame;
+                    for (int n = 0; n < 4; ++n) {
+                        c.draw(colour += 0x010305, n);
+                        read_key();  // a loop's poll, which also snapshots
+                        if (taken && automatic_display() && take_newest_frame(frame)) {
+                            ASSERT_EQ(FirstRowOffScreen(frame), -1) << "snapshot after round " << n;
+                        }
+                    }
+                    for (int k = 0; k < lines; ++k) draw_line(300 + 3 * k, 0, 300 + 3 * k, 199, colour);
+                    display_frame();
+                    ASSERT_TRUE(take_newest_frame(frame));
+                    ASSERT_EQ(FirstRowOffScreen(frame), -1) << "the first present";
+                });
+            }
+        }
+    }
 }
 
 // A clear writes only the pixels drawn on since the row was last cleared to

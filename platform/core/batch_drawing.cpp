@@ -155,12 +155,16 @@ struct CircleShape {
     std::vector<std::pair<int, int>> offsets;
 };
 
-// Learns the offsets from draw_circle itself, so that the batch can never
-// drift from it: a circle is drawn over a patch filled with another colour
-// and the patch is then put back as it was. False when no centre leaves room
-// for the patch inside the view port.
+// Learns the offsets from plot_circle, which plots a whole circle as
+// draw_circle does: a circle is plotted over a patch filled with another
+// colour and the patch is then put back as it was. The patch's writes leave
+// the rows' stamps alone, so nothing may see the screen in between:
+// draw_circle itself would not do here, as its note of the drawing may hand a
+// snapshot of the patch to a frame slot, whose copy of those rows would then
+// pass for current. False when no centre leaves room for the patch inside the
+// view port.
 bool learn_shape(Image& image, const PixelMapping& m, const PlotPoint* centres, std::size_t count, double rp,
-                 double radius, CircleShape& shape) {
+                 CircleShape& shape) {
     shape.box = static_cast<int>(std::ceil(rp)) + 1;
     const PixelRect& v = image.view;
     for (std::size_t n = 0; n < count; ++n) {
@@ -179,7 +183,7 @@ bool learn_shape(Image& image, const PixelMapping& m, const PlotPoint* centres, 
                 pixel = paper;
             }
         }
-        draw_circle(centres[n].x, centres[n].y, radius, ink);
+        plot_circle(image, cx, cy, rp, ink);
         std::size_t k = 0;
         for (int dy = -shape.box; dy <= shape.box; ++dy) {
             for (int dx = -shape.box; dx <= shape.box; ++dx) {
@@ -258,7 +262,7 @@ QUELLAR_ROUNDING_CLONES bool draw_circles(const PlotPoint* centres, std::size_t 
     // radius that is no number) are few and costly anyway: one call each.
     constexpr double kLargestLearnt = 8;
     CircleShape shape;
-    if (!(rp < kLargestLearnt) || !learn_shape(image, m, centres, count, rp, radius, shape)) {
+    if (!(rp < kLargestLearnt) || !learn_shape(image, m, centres, count, rp, shape)) {
         for (std::size_t n = 0; n < count; ++n) draw_circle(centres[n].x, centres[n].y, radius, centres[n].colour);
         if (drawn) drawn->clear();
         return false;

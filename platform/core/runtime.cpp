@@ -73,8 +73,11 @@ std::atomic<uint64_t> g_frames_presented{0};
 Clock::duration g_presenting{};  // the program thread's alone
 std::atomic<bool> g_automatic{true};
 
-// Program-thread bookkeeping of the automatic display.
+// Program-thread bookkeeping of the automatic display; the hooks may ask for
+// a snapshot at every drawing call instead.
 unsigned g_draws_since_check = 0;
+unsigned g_draws_per_check = kDrawsPerClockCheck;
+Clock::duration g_automatic_interval = kAutomaticInterval;
 Clock::time_point g_last_snapshot;
 
 // The drawing activity at read_key's last empty poll, and how many empty
@@ -203,7 +206,7 @@ void take_automatic_snapshot() {
 }
 
 void snapshot_if_due() {
-    if (Clock::now() - g_last_snapshot >= kAutomaticInterval) take_automatic_snapshot();
+    if (Clock::now() - g_last_snapshot >= g_automatic_interval) take_automatic_snapshot();
 }
 
 std::optional<std::string> pop_key() {
@@ -254,7 +257,7 @@ void note_drawing() {
     check_end();
     ++g_drawing_activity;
     if (!g_automatic.load(std::memory_order_relaxed)) return;
-    if (++g_draws_since_check < kDrawsPerClockCheck) return;
+    if (++g_draws_since_check < g_draws_per_check) return;
     g_draws_since_check = 0;
     snapshot_if_due();
 }
@@ -304,6 +307,8 @@ void reset_queues_and_frames() {
     g_end = false;
     g_beeps = 0;
     g_draws_since_check = 0;
+    g_draws_per_check = g_hooks.snapshot_every_drawing ? 1 : kDrawsPerClockCheck;
+    g_automatic_interval = g_hooks.snapshot_every_drawing ? Clock::duration::zero() : Clock::duration(kAutomaticInterval);
     g_last_snapshot = Clock::now();
     g_drawing_activity = 0;
     g_activity_at_empty_poll = ~uint64_t{0};
