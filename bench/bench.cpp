@@ -70,31 +70,13 @@ void WarmUpFrameSlots() {
     for (int n = 0; n < kWarmUpFrames; ++n) display_frame();
 }
 
-// Seconds per frame of clearing and presenting an empty screen.
-double FrameFloor(int passes) {
-    double seconds = 0;
-    HeadlessScript script;
-    run_headless(script, [&] {
-        CreateState();
-        StartUp();
-        WarmUpFrameSlots();
-        const Clock::time_point start = Clock::now();
-        for (int n = 0; n < passes; ++n) {
-            clear_screen();
-            display_frame();
-        }
-        seconds = Seconds(Clock::now() - start);
-    });
-    return seconds / passes;
-}
-
-// Seconds per frame of clearing every pixel of the screen and presenting it:
-// the background is another each frame, so no row already holds the picture a
-// clear asks for. A clear writes only what was drawn on since the row held
-// its picture, so the floor above costs next to nothing; this one is the
-// memory-bound cost of one whole screen written, which a pass drawing over
-// the whole screen would meet.
-double WholeScreenFloor(int passes) {
+// Seconds per frame of clearing and presenting an empty screen; with
+// `everyPixel`, of clearing every pixel of it: the background is then another
+// each frame, so no row already holds the picture a clear asks for. A clear
+// writes only what was drawn on since the row held its picture, so the first
+// floor costs next to nothing; the second is the memory-bound cost of one
+// whole screen written, which a pass drawing over the whole screen would meet.
+double FrameFloor(int passes, bool everyPixel = false) {
     double seconds = 0;
     HeadlessScript script;
     run_headless(script, [&] {
@@ -106,7 +88,7 @@ double WholeScreenFloor(int passes) {
         const Clock::time_point start = Clock::now();
         for (int n = 0; n < passes; ++n) {
             // A background of its own for every frame, whichever frame slots the screen's pixels take turns with.
-            set_colour(foreground, background ^ static_cast<Colour>(n + 1));
+            if (everyPixel) set_colour(foreground, background ^ static_cast<Colour>(n + 1));
             clear_screen();
             display_frame();
         }
@@ -114,6 +96,7 @@ double WholeScreenFloor(int passes) {
     });
     return seconds / passes;
 }
+double WholeScreenFloor(int passes) { return FrameFloor(passes, true); }
 
 // Seconds per pass of the real main loop.
 double FullPass(const char* scene, int passes) {
