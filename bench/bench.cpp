@@ -8,7 +8,8 @@
 // profiler), on the path named (the fast pass with the fastest kernel the processor has, by default).
 //
 // For each scene, three headless runs in this one process:
-//   1. the frame floor: clear_screen + display_frame with nothing drawn;
+//   1. the frame floor: clear_screen + display_frame with nothing drawn, and
+//      the same with every pixel rewritten (WholeScreenFloor);
 //   2. the real main loop (restart point, particle set-up, MainLoop) for the
 //      given number of passes, timed from the first pass to the last frame;
 //   3. the integration pass alone on the same scene from the same set-up,
@@ -60,16 +61,34 @@ void SetUpScene(const char* scene) {
     BuildParticles();
 }
 
-// Seconds per frame of clearing and presenting an empty screen.
-double FrameFloor(int passes) {
+// Frames presented before a clock starts. The first ends the automatic
+// display, whose snapshots would be timed too; the others give every frame
+// slot its memory, whose first touch costs page faults that a running program
+// has long paid (on this kind of machine they can double the first frames).
+constexpr int kWarmUpFrames = 8;
+void WarmUpFrameSlots() {
+    for (int n = 0; n < kWarmUpFrames; ++n) display_frame();
+}
+
+// Seconds per frame of clearing and presenting an empty screen; with
+// `everyPixel`, of clearing every pixel of it: the background is then another
+// each frame, so no row already holds the picture a clear asks for. A clear
+// writes only what was drawn on since the row held its picture, so the first
+// floor costs next to nothing; the second is the memory-bound cost of one
+// whole screen written, which a pass drawing over the whole screen would meet.
+double FrameFloor(int passes, bool everyPixel = false) {
     double seconds = 0;
     HeadlessScript script;
     run_headless(script, [&] {
         CreateState();
         StartUp();
-        display_frame();  // the first call only ends the automatic display
+        WarmUpFrameSlots();
+        const Colour foreground = foreground_colour();
+        const Colour background = background_colour();
         const Clock::time_point start = Clock::now();
         for (int n = 0; n < passes; ++n) {
+            // A background of its own for every frame, whichever frame slots the screen's pixels take turns with.
+            if (everyPixel) set_colour(foreground, background ^ static_cast<Colour>(n + 1));
             clear_screen();
             display_frame();
         }
@@ -77,18 +96,18 @@ double FrameFloor(int passes) {
     });
     return seconds / passes;
 }
+double WholeScreenFloor(int passes) { return FrameFloor(passes, true); }
 
 // Seconds per pass of the real main loop.
 double FullPass(const char* scene, int passes) {
     Clock::time_point start;
     HeadlessScript script;
-    // One frame more: the first, presented before the clock starts, ends the
-    // automatic display, which the program has long left by the time a scene
-    // is chosen with a key; its snapshots would be timed too.
-    script.end_after_frames = static_cast<uint64_t>(passes) + 1;
+    // The warm-up frames come first, untimed: a program that has run a while
+    // has left the automatic display and given its frame slots their memory.
+    script.end_after_frames = static_cast<uint64_t>(passes) + kWarmUpFrames;
     run_headless(script, [&] {
         SetUpScene(scene);
-        display_frame();
+        WarmUpFrameSlots();
         start = Clock::now();
         for (;;) {
             MainLoop();
@@ -121,7 +140,7 @@ IntegrationSpeed IntegrationAlone(const char* scene, int passes) {
     HeadlessScript script;
     run_headless(script, [&] {
         SetUpScene(scene);
-        display_frame();  // ends the automatic display, whose snapshots would be timed too
+        WarmUpFrameSlots();
         set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
         for (int n = 0; n < passes; ++n) {
             Sim.StepCount += 1;
@@ -134,18 +153,21 @@ IntegrationSpeed IntegrationAlone(const char* scene, int passes) {
     return speed;
 }
 
-// The globe of "Saginaw 1" against the frame floor measured before it.
-void PrintGlobeFigures(double floor) {
+// The globe of "Saginaw 1" against the frame floors measured before it.
+void PrintGlobeFigures(double floor, double whole) {
     const GlobeBenchFigures globe = RunGlobeBench(300);
     const double globeRatio = globe.frameSeconds / floor;
     std::printf("\nglobe of \"Saginaw 1\": %ld flying debris at entry, %.3f s to the first globe frame, "
                 "first contact in frame %d, %d frames\n",
                 globe.debrisAtEntry, globe.entrySeconds, globe.contactFrame, globe.frames);
-    std::printf("  %.1f frames/s; frame %.3f ms (before the impact %.3f ms, after it %.3f ms); floor %.3f ms\n",
+    std::printf("  %.1f frames/s; frame %.3f ms (before the impact %.3f ms, after it %.3f ms); floor %.3f ms, "
+                "whole-screen clear %.3f ms\n",
                 globe.framesPerSecond, globe.frameSeconds * 1e3, globe.beforeImpactSeconds * 1e3,
-                globe.afterImpactSeconds * 1e3, floor * 1e3);
+                globe.afterImpactSeconds * 1e3, floor * 1e3, whole * 1e3);
     std::printf("  globe frame / floor: %.2f (before the impact %.2f, after it %.2f)\n", globeRatio,
                 globe.beforeImpactSeconds / floor, globe.afterImpactSeconds / floor);
+    std::printf("  globe frame / whole-screen clear: %.2f (before the impact %.2f, after it %.2f)\n",
+                globe.frameSeconds / whole, globe.beforeImpactSeconds / whole, globe.afterImpactSeconds / whole);
     const bool globeMet = globe.frames > 0 && globeRatio <= 3;
     std::printf("target of the globe (frame <= 3 x floor): %s\n", globeMet ? "met" : "NOT met");
 }
@@ -158,7 +180,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "globe") {
-        PrintGlobeFigures(FrameFloor(300));
+        PrintGlobeFigures(FrameFloor(300), WholeScreenFloor(300));
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "integration") {
@@ -182,36 +204,45 @@ int main(int argc, char** argv) {
         const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
         const std::string name(ScenarioName(kScenes[index]));
         const double floor = FrameFloor(passes);
+        const double whole = WholeScreenFloor(passes);
         const double pass = FullPass(name.c_str(), passes);
-        std::printf("%s: pass %.3f ms, floor %.3f ms, pass/floor %.2f\n", name.c_str(), pass * 1e3, floor * 1e3,
-                    pass / floor);
+        std::printf("%s: pass %.3f ms, floor %.3f ms, whole-screen clear %.3f ms, pass/floor %.2f, pass/whole %.2f\n",
+                    name.c_str(), pass * 1e3, floor * 1e3, whole * 1e3, pass / floor, pass / whole);
         return 0;
     }
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     std::printf("%d passes per scene, 1777 x 1000, headless\n\n", passes);
-    std::printf("%-40s %10s %14s %12s %10s\n", "scene", "passes/s", "int. steps/s", "floor (ms)", "pass/floor");
+    std::printf("%-40s %10s %14s %10s %10s %10s %10s\n", "scene", "passes/s", "int. steps/s", "floor (ms)",
+                "whole (ms)", "pass/floor", "pass/whole");
     bool met = true;
+    bool stepsMet = true;
+    bool wholeMet = true;
     for (const ScenarioId scene : kScenes) {
         const double floor = FrameFloor(passes);
+        const double whole = WholeScreenFloor(passes);
         const std::string name(ScenarioName(scene));
         const bool skipScene = FamilyOf(scene) == ScenarioFamily::Skip;
         const double pass = FullPass(name.c_str(), passes);
         const IntegrationSpeed integration = IntegrationAlone(name.c_str(), passes);
         const double stepsPerSecond = integration.particleSteps / integration.seconds;
         const double ratio = pass / floor;
-        std::printf("%-40.40s %10.1f %14.3g %12.3f %10.2f%s\n", name.c_str(), 1 / pass, stepsPerSecond, floor * 1e3,
-                    ratio, skipScene ? "" : "  (for comparison)");
-        if (skipScene) met = met && ratio <= 1.5 && stepsPerSecond >= 9e7;
+        std::printf("%-40.40s %10.1f %14.3g %10.3f %10.3f %10.2f %10.2f%s\n", name.c_str(), 1 / pass, stepsPerSecond,
+                    floor * 1e3, whole * 1e3, ratio, pass / whole, skipScene ? "" : "  (for comparison)");
+        if (skipScene) {
+            met = met && ratio <= 1.5;
+            stepsMet = stepsMet && stepsPerSecond >= 9e7;
+            wholeMet = wholeMet && pass / whole <= 1.5;
+        }
     }
-    PrintGlobeFigures(FrameFloor(passes));
+    PrintGlobeFigures(FrameFloor(passes), WholeScreenFloor(passes));
 
     RunDemonstrationBench();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peakMegabytes = usage.ru_maxrss / 1024.0;
     std::printf("\npeak RSS: %.1f MB\n", peakMegabytes);
-    met = met && peakMegabytes < 150;
-    std::printf("targets of the skip scenes (pass <= 1.5 x floor, >= 9e7 steps/s, < 150 MB): %s\n",
-                met ? "met" : "NOT met");
+    std::printf("targets of the skip scenes: pass <= 1.5 x floor %s; >= 9e7 steps/s %s; < 150 MB %s\n",
+                met ? "met" : "NOT met", stepsMet ? "met" : "NOT met", peakMegabytes < 150 ? "met" : "NOT met");
+    std::printf("  (pass <= 1.5 x a whole-screen clear: %s)\n", wholeMet ? "met" : "NOT met");
     return 0;
 }
