@@ -355,13 +355,7 @@ TEST(Demonstration, CtrlPTwiceInOneMinuteKeepsBothImages) {
     run_headless(script, [&] {
         CreateState();
         StartUp();
-        Sim.Scenario = kDemo;
-        for (;;) {
-            RestartPoint();
-            BuildParticles();
-            Sim.SaveFileName = folder.string() + "/";
-            MainLoop();
-        }
+        SceneRestartLoop(kDemo, {.afterSetUp = [&] { Sim.SaveFileName = folder.string() + "/"; }});
     });
     ExpectNoErrorBox(script);
     EXPECT_EQ(beeps_played(), 2u);

@@ -79,12 +79,7 @@ std::vector<uint64_t> RunFingerprints(IntegrationPath path, const std::string& s
     run_program([&] {
         CreateState();
         StartUp();
-        Sim.Scenario = scene;
-        for (;;) {
-            RestartPoint();
-            BuildParticles();
-            MainLoop();
-        }
+        SceneRestartLoop(scene);
     });
     SetIntegrationPath(IntegrationPath::Fastest);
     return prints;

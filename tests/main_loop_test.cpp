@@ -623,12 +623,7 @@ TEST(MainLoop, PresentedFramesAreTheScreenAsDrawnThroughKeysPauseAndDialog) {
             [] {
                 CreateState();
                 StartUp();
-                Sim.Scenario = kHeadOn;
-                for (;;) {
-                    RestartPoint();
-                    BuildParticles();
-                    MainLoop();
-                }
+                SceneRestartLoop(kHeadOn);
             },
             settled);
         ExpectNoErrorBox(script);

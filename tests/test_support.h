@@ -86,24 +86,26 @@ struct RunHooks {
     std::function<void()> afterSetUp = {};  // after every particle set-up, as a key the set-up left alone would act
 };
 
+// The program's restart loop from `scene`, after the start-up; it ends only
+// when the run does (the headless frame limit, or no key left to wait for).
+[[noreturn]] inline void SceneRestartLoop(const std::string& scene, const RunHooks& hooks = {}) {
+    Sim.Scenario = scene;
+    if (hooks.beforeLoop) hooks.beforeLoop();
+    for (;;) {
+        RestartPoint();
+        BuildParticles();
+        if (hooks.afterSetUp) hooks.afterSetUp();
+        MainLoop();
+    }
+}
+
 // Runs the program's restart loop from `scene` with `keyNames` typed ahead
 // (each pass dispatches one), until `frames` frames have been presented.
 inline HeadlessScript RunScene(const std::string& scene, const std::vector<std::string>& keyNames, uint64_t frames,
                                const RunHooks& hooks = {}) {
     HeadlessScript script = ScriptWithKeys(keyNames);
     script.end_after_frames = frames;
-    return AfterStartUp(
-        [&] {
-            Sim.Scenario = scene;
-            if (hooks.beforeLoop) hooks.beforeLoop();
-            for (;;) {
-                RestartPoint();
-                BuildParticles();
-                if (hooks.afterSetUp) hooks.afterSetUp();
-                MainLoop();
-            }
-        },
-        std::move(script));
+    return AfterStartUp([&] { SceneRestartLoop(scene, hooks); }, std::move(script));
 }
 
 // Fails the test when the run raised any error box, and names the first.
