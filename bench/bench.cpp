@@ -172,6 +172,14 @@ void PrintGlobeFigures(double floor, double whole) {
     std::printf("target of the globe (frame <= 3 x floor): %s\n", globeMet ? "met" : "NOT met");
 }
 
+// The threads that share the integration kernel: "one", "all" (as the program
+// runs it) or a number.
+int CoresNamed(const std::string& name) {
+    if (name == "one") return 1;
+    if (name == "all") return 0;
+    return std::max(1, std::atoi(name.c_str()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,10 +192,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "integration") {
-        // One scene's integration pass alone, for a profiler: `quellar-bench integration K [passes] [path]`.
+        // One scene's integration pass alone, for a profiler: `quellar-bench integration K [passes] [path] [cores]`.
         const int index = std::clamp(std::atoi(argv[2]), 0, static_cast<int>(std::size(kScenes)) - 1);
         const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
         const std::string path = argc > 4 ? argv[4] : "fastest";
+        SetIntegrationThreads(argc > 5 ? CoresNamed(argv[5]) : 0);
         SetIntegrationPath(path == "plain" ? IntegrationPath::Plain
                            : path == "avx2" ? IntegrationPath::Avx2
                                             : IntegrationPath::Fastest);
@@ -199,9 +208,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "scene") {
-        // One scene's main loop alone, for a profiler: `quellar-bench scene K [passes]`.
+        // One scene's main loop alone, for a profiler: `quellar-bench scene K [passes] [cores]`.
         const int index = std::clamp(std::atoi(argv[2]), 0, static_cast<int>(std::size(kScenes)) - 1);
         const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
+        SetIntegrationThreads(argc > 4 ? CoresNamed(argv[4]) : 0);
         const std::string name(ScenarioName(kScenes[index]));
         const double floor = FrameFloor(passes);
         const double whole = WholeScreenFloor(passes);
