@@ -228,7 +228,7 @@ constexpr int kMiddle = 150;  // the middle row and column of the grid, the nucl
 
 // How the scan and the kernel are shared across threads (see SetIntegrationThreads).
 struct KernelSplit {
-    int threads = 0;  // 0: parallel_threads()
+    int threads = kIntegrationThreads;  // 0: parallel_threads()
     int fewestCells = kFewestCellsToSplit;
     // Moving cells of the previous fast pass: whether this pass's scan is worth
     // sharing before its own count is known. It decides only who does the work.

@@ -78,7 +78,7 @@ void Use(const PassWay& way) {
 }
 void UseDefaults() {
     SetIntegrationPath(IntegrationPath::Fastest);
-    SetIntegrationThreads(0);
+    SetIntegrationThreads(kIntegrationThreads);
 }
 
 const PassWay kPlain{"plain", IntegrationPath::Plain};
