@@ -362,8 +362,8 @@ int parallel_threads();
 // and up to threads - 1 helper threads, in any order and at the same time;
 // returns when all have run. Thread k (the caller is 0) runs chunks k,
 // k + threads, ... unless another has taken them first, so a chunk that
-// covers the same data on every call tends to stay with one cache. `work`
-// must not throw. The helpers start on first
+// covers the same data on every call tends to stay with one cache. Calls
+// from several threads take turns; `work` must not throw nor call this. The helpers start on first
 // use and stay, spinning briefly after each call and then sleeping. With
 // threads <= 1 every chunk runs here, in order.
 void run_chunks(int threads, int chunks, const std::function<void(int)>& work);

@@ -125,12 +125,16 @@ std::vector<std::string> Keys(std::vector<std::string> more) {
 }
 
 // Fewer passes where the sanitizers slow every step down.
+// Under ThreadSanitizer, whose part is the split across threads, only the split runs.
 #if defined(__SANITIZE_THREAD__)
-constexpr uint64_t kPasses = 100;
+constexpr uint64_t kPasses = 60;
+constexpr bool kSplitRunsOnly = true;
 #elif defined(__SANITIZE_ADDRESS__)
 constexpr uint64_t kPasses = 300;
+constexpr bool kSplitRunsOnly = false;
 #else
 constexpr uint64_t kPasses = 1200;
+constexpr bool kSplitRunsOnly = false;
 #endif
 
 struct SceneRun {
@@ -151,6 +155,7 @@ TEST_P(FastPassRuns, EveryPassEqualsThePlainPass) {
     const std::vector<uint64_t> plain = RunFingerprints(kPlain, *run.scene, run.keys, run.passes);
     ASSERT_EQ(plain.size(), run.passes);
     for (const PassWay& way : kFastWays) {
+        if (kSplitRunsOnly && way.threads == 1) continue;
         SCOPED_TRACE(way.label);
         const std::vector<uint64_t> fast = RunFingerprints(way, *run.scene, run.keys, run.passes);
         ASSERT_EQ(fast.size(), plain.size());

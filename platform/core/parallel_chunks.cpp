@@ -47,7 +47,7 @@ struct Pool {
     std::atomic<bool> ending{false};
     const std::function<void(int)>* work = nullptr;  // the current call's; read only by a helper holding a chunk
     std::vector<std::thread> helpers;
-    std::mutex starting;  // calls come from one thread at a time; this guards the helpers' start
+    std::mutex calling;  // one call at a time
 
     ~Pool() {
         ending.store(true);
@@ -86,8 +86,8 @@ struct Pool {
         }
     }
 
-    void helper_loop(int index) {
-        uint32_t lastCall = CallOf(word.load(std::memory_order_acquire));
+    // `lastCall`: the call before the first this helper is to join.
+    void helper_loop(int index, uint32_t lastCall) {
         for (;;) {
             uint64_t w = word.load(std::memory_order_acquire);
             const Clock::time_point spinUntil = Clock::now() + kSpin;
@@ -109,14 +109,15 @@ struct Pool {
     }
 
     void ensure_helpers(int count) {
-        const std::lock_guard<std::mutex> lock(starting);
+        const uint32_t lastCall = CallOf(word.load(std::memory_order_relaxed));
         while (static_cast<int>(helpers.size()) < count) {
             const int index = static_cast<int>(helpers.size());
-            helpers.emplace_back([this, index] { helper_loop(index); });
+            helpers.emplace_back([this, index, lastCall] { helper_loop(index, lastCall); });
         }
     }
 
     void run(int threads, int chunks, const std::function<void(int)>& call) {
+        const std::lock_guard<std::mutex> lock(calling);
         const int helperCount = std::min(threads, kMaxThreads) - 1;
         ensure_helpers(helperCount);
         work = &call;
