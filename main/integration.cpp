@@ -21,7 +21,13 @@
 //     after its own; in the Swift-Tuttle scenes its whole row and column) and
 //     the last cell (whose step leaves its values in the shared state) always
 //     take the plain step. A line's word of cells with no plain cell among
-//     them is plotted in one run, with room for all of it made first.
+//     them is plotted in one run, with room for all of it made first;
+//   - the scan for the moving cells and the kernel can be shared by rows
+//     across threads (SetIntegrationThreads): the scan only reads the states,
+//     a kernel step reads and writes only its own cell, its row's bits and
+//     plotted positions, and the inputs and the cells left to the plain step
+//     are fixed before the kernel starts, so no split changes a result. The
+//     sweep stays on the calling thread.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -237,11 +243,10 @@ struct KernelSplit {
 constexpr int kMaxSplit = 8;
 KernelSplit gSplit;
 
+int ChosenThreads() { return std::min(gSplit.threads > 0 ? gSplit.threads : parallel_threads(), kMaxSplit); }
+
 // Threads that share this pass's scan and kernel: 1 below the threshold.
-int SplitThreads(int cells) {
-    const int threads = gSplit.threads > 0 ? gSplit.threads : parallel_threads();
-    return cells < gSplit.fewestCells ? 1 : std::min(threads, kMaxSplit);
-}
+int SplitThreads(int cells) { return cells < gSplit.fewestCells ? 1 : ChosenThreads(); }
 
 // Rows start[k] to start[k + 1] - 1 are thread k's. Each thread works on the
 // same rows pass after pass while the comet keeps its shape, so they stay in
@@ -297,7 +302,7 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
     const bool rowsFirst = Sim.StepCount % 2 == 0;
     ForRows(EvenRows(SplitThreads(gSplit.lastMoving)),
             [&grid](int first, int last) { FindMovingRows(grid, first, last); });
-    const int movingCells = CountCells(grid.moving);
+    const int movingCells = ChosenThreads() > 1 ? CountCells(grid.moving) : 0;
     gSplit.lastMoving = movingCells;
     if (!rowsFirst) ByColumn(grid.moving, grid.movingByColumn);
     for (auto& row : grid.plain) {
