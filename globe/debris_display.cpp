@@ -106,3 +106,47 @@ void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j) {
     }
     AddPendingShape(pass, Shape::Kind::Point, false, colour, at.u, at.v);
 }
+
+namespace {
+
+void DrawCell(GlobeRun& run, DisplayPass& pass, int i, int j) {
+    // A cell is one or the other: flying above state 1, landed at 1.
+    const double state = Sim.ParticleState[i][j];
+    if (state > 1) DrawFlyingDebris(run, pass, i, j);
+    if (state == 1) DrawLandingMark(run, pass, i, j);
+}
+
+}  // namespace
+
+void DrawDisplayRow(GlobeRun& run, DisplayPass& pass, int i) {
+    const int width = GlobeLaneWidth();
+    // A labelled mark draws and may take the mapping anew: such passes are the plain code's.
+    const bool points = pass.mapHere && !pass.speedCircles;
+    const bool marks = pass.mapHere && (pass.dots || pass.craters) && (!pass.dots || pass.dotsUnderHalfPixel);
+    if (width == 0 || pass.labels || !(points || marks)) {
+        for (int j = 1; j <= kGridCells; ++j) DrawCell(run, pass, i, j);
+        return;
+    }
+    const DisplayLaneInputs in{run.GlobeView, pass.map, pass.scale, Sim.CentralRadius, points, marks, pass.craters};
+    RowPixels& row = pass.row;
+    RowPixelsInLanes(in, i, width, row);
+    for (int j = 1; j <= kGridCells; ++j) {
+        switch (row.kind[j]) {
+            case CellDrawing::Nothing: break;
+            case CellDrawing::Plain: DrawCell(run, pass, i, j); break;
+            case CellDrawing::Point:
+                AddPendingShape(pass, Shape::Kind::Pixel, false, pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j],
+                                row.ax[j], row.ay[j]);
+                break;
+            case CellDrawing::MarkPixel:
+            case CellDrawing::MarkPixels: {
+                Sim.MarkColour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
+                AddPendingShape(pass, Shape::Kind::Pixel, false, Sim.MarkColour, row.ax[j], row.ay[j]);
+                if (row.kind[j] == CellDrawing::MarkPixels) {
+                    AddPendingShape(pass, Shape::Kind::Pixel, false, Sim.MarkColour, row.bx[j], row.by[j]);
+                }
+                break;
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "globe/debris_lanes.h"
 #include "globe/globe.h"
 #include "globe/views.h"
 #include "platform/platform.h"
@@ -64,6 +65,7 @@ struct DisplayPass {
     bool dotsUnderHalfPixel = false;  // a mark's dot (6 km) under half a pixel
     std::vector<Shape> pending;  // room for a row's drawing; the first `pendingCount` are waiting
     std::size_t pendingCount = 0;
+    RowPixels row;               // the row's cells as the lanes work them out
 };
 DisplayPass StartDisplayPass();
 // Takes the screen's mapping (again, after a drawing call that may have changed it).
@@ -126,6 +128,8 @@ void ApplyAirDrag(GlobeRun& run, int i, int j);
 // Drawing (debris_display.cpp).
 void DrawBodies(const GlobeRun& run);
 void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j);
+// Each flying particle of row i and then its landing mark, cell by cell, added to the pending drawing.
+void DrawDisplayRow(GlobeRun& run, DisplayPass& pass, int i);
 
 // Further phases, each in its own file.
 void DrawFire(GlobeRun& run, int i, int j);          // fires.cpp: inside the debris pass, after the move

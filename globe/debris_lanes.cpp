@@ -1,0 +1,436 @@
+// The globe's debris step and the pixels of its points and marks, four cells at a time (AVX2) or eight (AVX-512), where the processor has them.
+//
+// Why these give the plain code's results bit for bit:
+//   - A cell's debris step and its drawing read the cell and the values of
+//     the pass, and write only the cell (the pass's work values they also set
+//     are read by nothing after the cell); the draws come out in cell order,
+//     since the lanes only work out what each cell draws.
+//   - Every operation is the plain one, lane by lane, at the same precision
+//     and in the same order: sums, products, quotients and square roots are
+//     correctly rounded in vectors as in scalars; the 64-bit to 32-bit
+//     conversions round to nearest even as static_cast<float> does; 32-bit
+//     arithmetic stays 32-bit. No multiply-add is formed (built for AVX2, and
+//     AVX-512 F/DQ/VL, without FMA; -ffp-contract=off keeps the compiler from
+//     forming one where the target would allow it). Branches become selects
+//     that take the same comparisons, NaN included.
+//   - The rest goes to the plain code: cells in a state between 0 and 1,
+//     landed debris far enough out for the removal test, and marks that do
+//     not come out as one pixel or two in a row or column.
+#include "globe/debris_lanes.h"
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+GlobeLanes gLanes = GlobeLanes::Fastest;
+
+constexpr int kDensityBands = static_cast<int>(std::size(kAirDensity));
+
+// The bands' densities, and none past the last.
+struct DensityTable {
+    float density[32];
+};
+constexpr DensityTable MakeDensityTable() {
+    DensityTable t{};
+    for (int k = 0; k < kDensityBands; ++k) t.density[k] = kAirDensity[k].density;
+    return t;
+}
+constexpr DensityTable kDensities = MakeDensityTable();
+
+// Below this squared distance (km²) landed debris lies well within the removal distance.
+constexpr double kSurelyWithinRemoval = 2.4e9;
+constexpr float kRemovalDistance = 50000;
+
+// Adds the cells j + k of the lanes k set in `lanes`.
+inline void AddLanes(RowCells& cells, int j, unsigned lanes) {
+    for (; lanes != 0; lanes &= lanes - 1) cells.add(j + std::countr_zero(lanes));
+}
+
+// ---------------------------------------------------------------------------
+// Four lanes (AVX2)
+// ---------------------------------------------------------------------------
+
+using D4 = __m256d;
+using F4 = __m128;
+
+[[gnu::target("avx2")]] inline D4 Set4(double v) { return _mm256_set1_pd(v); }
+[[gnu::target("avx2")]] inline D4 Widen4(F4 f) { return _mm256_cvtps_pd(f); }
+[[gnu::target("avx2")]] inline F4 Narrow4(D4 d) { return _mm256_cvtpd_ps(d); }
+// A 32-bit lane mask as a 64-bit one.
+[[gnu::target("avx2")]] inline D4 WidenMask4(F4 m) {
+    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(m)));
+}
+[[gnu::target("avx2")]] inline D4 Negate4(D4 v) { return _mm256_xor_pd(v, Set4(-0.0)); }
+[[gnu::target("avx2")]] inline D4 Abs4(D4 v) { return _mm256_andnot_pd(Set4(-0.0), v); }
+[[gnu::target("avx2")]] inline D4 SumOfSquares4(D4 a, D4 b, D4 c) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b)), _mm256_mul_pd(c, c));
+}
+[[gnu::target("avx2")]] inline unsigned Bits4(D4 m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
+// The lanes set in `bits` as a mask.
+[[gnu::target("avx2")]] inline D4 Lanes4(unsigned bits) {
+    const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
+    return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), lane), lane));
+}
+
+// round_even: the shift trick below 2^51, else nearbyint.
+[[gnu::target("avx2")]] inline D4 RoundEven4(D4 v) {
+    const D4 shift = Set4(6755399441055744.0);
+    const D4 small = _mm256_cmp_pd(Abs4(v), Set4(2251799813685248.0), _CMP_LT_OQ);
+    const D4 shifted = _mm256_sub_pd(_mm256_add_pd(v, shift), shift);
+    const D4 rounded = _mm256_round_pd(v, _MM_FROUND_CUR_DIRECTION);
+    return _mm256_blendv_pd(rounded, shifted, small);
+}
+
+// One axis of PixelMapping: origin + round_even(w), of ((w - from) or (from - w)) × extent / size.
+struct AxisMapping {
+    double origin, from, extent, size;
+    int form;  // 0: world units are pixels; 1: w - from; 2: from - w
+};
+AxisMapping XAxis(const PixelMapping& m) {
+    return {m.origin_x, m.window_x, m.extent_x, m.window_w, m.window ? 1 : 0};
+}
+AxisMapping YAxis(const PixelMapping& m) {
+    return {m.origin_y, m.window_y, m.extent_y, m.window_h, !m.window ? 0 : m.y_up ? 2 : 1};
+}
+[[gnu::target("avx2")]] inline D4 Map4(const AxisMapping& a, D4 w) {
+    if (a.form == 0) return _mm256_add_pd(Set4(a.origin), RoundEven4(w));
+    const D4 offset = a.form == 1 ? _mm256_sub_pd(w, Set4(a.from)) : _mm256_sub_pd(Set4(a.from), w);
+    const D4 scaled = _mm256_div_pd(_mm256_mul_pd(offset, Set4(a.extent)), Set4(a.size));
+    return _mm256_add_pd(Set4(a.origin), RoundEven4(scaled));
+}
+
+// The density of the first band whose bound lies above the altitude: the
+// number of bounds the altitude is not below (all of them for NaN).
+[[gnu::target("avx2")]] inline F4 AirDensity4(D4 altitude) {
+    __m256i band = _mm256_setzero_si256();
+    for (const DensityBand& b : kAirDensity) {
+        const D4 notBelow = _mm256_cmp_pd(altitude, Set4(b.below), _CMP_NLT_UQ);
+        band = _mm256_sub_epi64(band, _mm256_castpd_si256(notBelow));
+    }
+    return _mm256_i64gather_ps(kDensities.density, band, 4);
+}
+
+// A velocity component after the drag: unchanged at rest, stopped by a
+// decrement not below the speed, else slowed in proportion.
+[[gnu::target("avx2")]] inline D4 Slowed4(D4 v, D4 drag, D4 speed, D4 stops, D4 atRest) {
+    const D4 slower = _mm256_sub_pd(v, _mm256_div_pd(_mm256_mul_pd(v, drag), speed));
+    return _mm256_blendv_pd(_mm256_blendv_pd(slower, _mm256_setzero_pd(), stops), v, atRest);
+}
+
+// TurnWithEarth.
+[[gnu::target("avx2")]] inline D4 TurnedX4(D4 x, D4 y, D4 c, D4 s) {
+    return _mm256_sub_pd(_mm256_mul_pd(x, c), _mm256_mul_pd(y, s));
+}
+[[gnu::target("avx2")]] inline D4 TurnedY4(D4 x, D4 y, D4 c, D4 s) {
+    return _mm256_add_pd(_mm256_mul_pd(x, s), _mm256_mul_pd(y, c));
+}
+
+// One group of four cells (i, j .. j + 3), `fly` and `landed` their lanes.
+[[gnu::target("avx2")]] void FlyGroup4(const FlightLaneInputs& in, int i, int j, unsigned fly, unsigned landed,
+                                       unsigned& farLanded) {
+    SimulationState& s = Sim;
+    double* const px = &s.ParticleX[i][j];
+    double* const py = &s.ParticleY[i][j];
+    double* const pz = &s.ParticleZ[i][j];
+    double* const p2x = &s.ParticlePrev2X[i][j];
+    double* const p2y = &s.ParticlePrev2Y[i][j];
+    const D4 x = _mm256_loadu_pd(px), y = _mm256_loadu_pd(py), z = _mm256_loadu_pd(pz);
+    D4 newX = x, newY = y, newZ = z;
+    D4 new2X = _mm256_loadu_pd(p2x), new2Y = _mm256_loadu_pd(p2y);
+    const D4 state = _mm256_loadu_pd(&s.ParticleState[i][j]);
+    D4 newState = state;
+    const D4 flyMask = _mm256_cmp_pd(state, Set4(1), _CMP_GT_OQ);
+    const D4 landedMask = _mm256_cmp_pd(state, Set4(1), _CMP_EQ_OQ);
+
+    if (fly != 0) {
+        double* const pvx = &s.ParticleVX[i][j];
+        double* const pvy = &s.ParticleVY[i][j];
+        double* const pvz = &s.ParticleVZ[i][j];
+        double* const p1x = &s.ParticlePrevX[i][j];
+        double* const p1y = &s.ParticlePrevY[i][j];
+        double* const p1z = &s.ParticlePrevZ[i][j];
+        D4 vx = _mm256_loadu_pd(pvx), vy = _mm256_loadu_pd(pvy), vz = _mm256_loadu_pd(pvz);
+        const D4 prevX = _mm256_loadu_pd(p1x), prevY = _mm256_loadu_pd(p1y), prevZ = _mm256_loadu_pd(p1z);
+        // The distance and speed as they stand, then gravity.
+        const F4 distF = Narrow4(_mm256_sqrt_pd(SumOfSquares4(x, y, z)));
+        const F4 speedF = Narrow4(_mm256_sqrt_pd(SumOfSquares4(vx, vy, vz)));
+        const D4 dist = Widen4(distF);
+        const F4 accF = Narrow4(_mm256_div_pd(_mm256_div_pd(Set4(in.gm), _mm256_mul_pd(dist, dist)), Set4(1e9)));
+        const D4 pull = Widen4(_mm_div_ps(accF, distF));
+        vx = _mm256_sub_pd(vx, _mm256_mul_pd(x, pull));
+        vy = _mm256_sub_pd(vy, _mm256_mul_pd(y, pull));
+        vz = _mm256_sub_pd(vz, _mm256_mul_pd(z, pull));
+        if (in.drag) {
+            const F4 density = AirDensity4(_mm256_sub_pd(dist, Set4(in.centralRadius)));
+            const D4 size = _mm256_loadu_pd(&s.ParticleSize[i][j]);
+            const D4 sizeSquared = _mm256_mul_pd(size, size);
+            const F4 crossSection = Narrow4(_mm256_mul_pd(sizeSquared, Set4(3.141592654)));
+            const F4 mass = Narrow4(_mm256_mul_pd(_mm256_mul_pd(sizeSquared, size), Set4(4188.79)));
+            const F4 speedMs = _mm_mul_ps(speedF, _mm_set1_ps(1000.0f));
+            const F4 force = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(density, _mm_set1_ps(0.5f)), _mm_mul_ps(speedMs, speedMs)),
+                                        crossSection);
+            F4 deltaV = _mm_div_ps(_mm_div_ps(force, mass), _mm_set1_ps(1000.0f));
+            deltaV = _mm_blendv_ps(deltaV, _mm_set1_ps(HUGE_VALF), _mm_cmpeq_ps(mass, _mm_setzero_ps()));
+            const D4 atRest = WidenMask4(_mm_cmpeq_ps(speedF, _mm_setzero_ps()));
+            const D4 stops = WidenMask4(_mm_cmpge_ps(deltaV, speedF));
+            const D4 drag = Widen4(deltaV), speed = Widen4(speedF);
+            vx = Slowed4(vx, drag, speed, stops, atRest);
+            vy = Slowed4(vy, drag, speed, stops, atRest);
+            vz = Slowed4(vz, drag, speed, stops, atRest);
+        }
+        const D4 movedX = _mm256_add_pd(x, vx), movedY = _mm256_add_pd(y, vy), movedZ = _mm256_add_pd(z, vz);
+        _mm256_storeu_pd(pvx, _mm256_blendv_pd(_mm256_loadu_pd(pvx), vx, flyMask));
+        _mm256_storeu_pd(pvy, _mm256_blendv_pd(_mm256_loadu_pd(pvy), vy, flyMask));
+        _mm256_storeu_pd(pvz, _mm256_blendv_pd(_mm256_loadu_pd(pvz), vz, flyMask));
+        new2X = _mm256_blendv_pd(new2X, prevX, flyMask);
+        new2Y = _mm256_blendv_pd(new2Y, prevY, flyMask);
+        double* const p2z = &s.ParticlePrev2Z[i][j];
+        _mm256_storeu_pd(p2z, _mm256_blendv_pd(_mm256_loadu_pd(p2z), prevZ, flyMask));
+        _mm256_storeu_pd(p1x, _mm256_blendv_pd(prevX, x, flyMask));
+        _mm256_storeu_pd(p1y, _mm256_blendv_pd(prevY, y, flyMask));
+        _mm256_storeu_pd(p1z, _mm256_blendv_pd(prevZ, z, flyMask));
+        newX = _mm256_blendv_pd(newX, movedX, flyMask);
+        newY = _mm256_blendv_pd(newY, movedY, flyMask);
+        newZ = _mm256_blendv_pd(newZ, movedZ, flyMask);
+        // Landing, then removal far out.
+        const F4 newDist = Narrow4(_mm256_sqrt_pd(SumOfSquares4(movedX, movedY, movedZ)));
+        if (in.landing) {
+            const D4 lands = WidenMask4(_mm_cmple_ps(newDist, _mm_set1_ps(in.landingDistance)));
+            newState = _mm256_blendv_pd(newState, Set4(1), _mm256_and_pd(flyMask, lands));
+        }
+        if (in.removal) {
+            const D4 leaves = WidenMask4(_mm_cmpgt_ps(newDist, _mm_set1_ps(kRemovalDistance)));
+            newState = _mm256_blendv_pd(newState, _mm256_setzero_pd(), _mm256_and_pd(flyMask, leaves));
+        }
+        _mm256_storeu_pd(pz, newZ);
+        _mm256_storeu_pd(&s.ParticleState[i][j], newState);
+    }
+
+    if (landed != 0) {
+        if (in.turning) {
+            const D4 c = Set4(in.cosTheta), sn = Set4(in.sinTheta);
+            const D4 old2X = new2X, old2Y = new2Y;
+            new2X = _mm256_blendv_pd(new2X, TurnedX4(old2X, old2Y, c, sn), landedMask);
+            new2Y = _mm256_blendv_pd(new2Y, TurnedY4(old2X, old2Y, c, sn), landedMask);
+            newX = _mm256_blendv_pd(newX, TurnedX4(x, y, c, sn), landedMask);
+            newY = _mm256_blendv_pd(newY, TurnedY4(x, y, c, sn), landedMask);
+        }
+        const D4 squared = SumOfSquares4(newX, newY, newZ);
+        const D4 near = _mm256_cmp_pd(squared, Set4(kSurelyWithinRemoval), _CMP_LT_OQ);
+        farLanded = landed & ~Bits4(near);
+    }
+    _mm256_storeu_pd(px, newX);
+    _mm256_storeu_pd(py, newY);
+    _mm256_storeu_pd(p2x, new2X);
+    _mm256_storeu_pd(p2y, new2Y);
+}
+
+[[gnu::target("avx2")]] void FlyRowAvx2(const FlightLaneInputs& in, int i, RowCells& plain, RowCells& farLanded) {
+    const double* const states = Sim.ParticleState[i];
+    for (int j = 1; j <= kGridCells; j += 4) {
+        const D4 state = _mm256_loadu_pd(states + j);
+        const unsigned fly = Bits4(_mm256_cmp_pd(state, Set4(1), _CMP_GT_OQ));
+        const unsigned landed = Bits4(_mm256_cmp_pd(state, Set4(1), _CMP_EQ_OQ));
+        const unsigned above0 = Bits4(_mm256_cmp_pd(state, _mm256_setzero_pd(), _CMP_GT_OQ));
+        const unsigned between = above0 & ~fly & ~landed;
+        AddLanes(plain, j, between);
+        if (fly == 0 && landed == 0) continue;
+        unsigned far = 0;
+        FlyGroup4(in, i, j, fly, landed, far);
+        AddLanes(farLanded, j, far);
+    }
+}
+
+// Which of the cell's coordinates a view takes, and how: u from `across`
+// (negated where the view looks back along an axis), v from `up`; `depth`
+// the coordinate whose sign says which side faces the viewer.
+struct ViewAxes {
+    int across, up, depth;  // 0 x, 1 y, 2 z
+    bool negateU;
+    bool facingAtLeastZero;  // facing: depth >= 0, else depth <= 0
+};
+ViewAxes AxesOf(GlobeViewName view) {
+    switch (view) {
+        case GlobeViewName::Top: return {0, 1, 2, false, true};
+        case GlobeViewName::Bottom: return {0, 1, 2, true, false};
+        case GlobeViewName::Back: return {1, 2, 0, false, true};
+        case GlobeViewName::Front: return {1, 2, 0, true, false};
+        case GlobeViewName::LeftSide: return {0, 2, 1, false, false};
+        case GlobeViewName::RightSide: return {0, 2, 1, true, true};
+    }
+    return {0, 1, 2, false, true};
+}
+const GridArray& Coordinate(int axis) {
+    return axis == 0 ? Sim.ParticleX : axis == 1 ? Sim.ParticleY : Sim.ParticleZ;
+}
+const GridArray& Prev2Coordinate(int axis) {
+    return axis == 0 ? Sim.ParticlePrev2X : axis == 1 ? Sim.ParticlePrev2Y : Sim.ParticlePrev2Z;
+}
+
+// What a row's lanes read, taken once a pass.
+struct DisplayRowSetUp {
+    ViewAxes axes;
+    AxisMapping mapX, mapY;
+};
+
+[[gnu::target("avx2")]] inline D4 Facing4(const ViewAxes& a, D4 depth) {
+    if (a.facingAtLeastZero) return _mm256_cmp_pd(depth, _mm256_setzero_pd(), _CMP_GE_OQ);
+    return _mm256_cmp_pd(depth, _mm256_setzero_pd(), _CMP_LE_OQ);
+}
+[[gnu::target("avx2")]] inline D4 ViewU4(const ViewAxes& a, D4 across) { return a.negateU ? Negate4(across) : across; }
+// A view coordinate taken to single precision and back, as the marks take them.
+[[gnu::target("avx2")]] inline D4 AsFloat4(D4 v) { return Widen4(Narrow4(v)); }
+
+// The cells (i, j .. j + 3) of a display row.
+[[gnu::target("avx2")]] void DisplayGroup4(const DisplayLaneInputs& in, const DisplayRowSetUp& set, int i, int j,
+                                           unsigned fly, unsigned landed, RowPixels& out) {
+    const ViewAxes& a = set.axes;
+    const D4 across = _mm256_loadu_pd(&Coordinate(a.across)[i][j]);
+    const D4 up = _mm256_loadu_pd(&Coordinate(a.up)[i][j]);
+    const D4 depth = _mm256_loadu_pd(&Coordinate(a.depth)[i][j]);
+    const D4 facing = Facing4(a, depth);
+    unsigned drawn = 0;  // lanes whose pixels are stored
+    if (fly != 0 && in.points) {
+        // Above the surface, and facing the viewer or outside the Earth's disc.
+        const D4 x = _mm256_loadu_pd(&Sim.ParticleX[i][j]);
+        const D4 y = _mm256_loadu_pd(&Sim.ParticleY[i][j]);
+        const D4 z = _mm256_loadu_pd(&Sim.ParticleZ[i][j]);
+        const F4 d = Narrow4(_mm256_sqrt_pd(SumOfSquares4(x, y, z)));
+        const D4 above = WidenMask4(_mm_cmpgt_ps(d, _mm_set1_ps(static_cast<float>(in.centralRadius))));
+        const D4 onDisc = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(across, across), _mm256_mul_pd(up, up)));
+        const D4 outside = _mm256_cmp_pd(onDisc, Set4(in.centralRadius), _CMP_GE_OQ);
+        const unsigned shown = fly & Bits4(_mm256_and_pd(above, _mm256_or_pd(facing, outside)));
+        _mm256_storeu_pd(&out.ax[j], Map4(set.mapX, ViewU4(a, across)));
+        _mm256_storeu_pd(&out.ay[j], Map4(set.mapY, up));
+        for (unsigned lanes = fly; lanes != 0; lanes &= lanes - 1) {
+            const int k = std::countr_zero(lanes);
+            out.kind[j + k] = (shown >> k) & 1 ? CellDrawing::Point : CellDrawing::Nothing;
+        }
+        drawn = fly;
+    }
+    const unsigned shownLanded = landed & Bits4(facing);
+    if (shownLanded != 0 && in.marks) {
+        // The mark's start, the share ParticleSize / 250 of the way back to
+        // where the particle was two steps before, and its landing point.
+        const F4 shareF = Narrow4(_mm256_div_pd(_mm256_loadu_pd(&Sim.ParticleSize[i][j]), Set4(250)));
+        const D4 share = Widen4(shareF);
+        const D4 back = _mm256_loadu_pd(&Prev2Coordinate(a.across)[i][j]);
+        const D4 backUp = _mm256_loadu_pd(&Prev2Coordinate(a.up)[i][j]);
+        const D4 startAcross = _mm256_add_pd(across, _mm256_mul_pd(_mm256_sub_pd(back, across), share));
+        const D4 startUp = _mm256_add_pd(up, _mm256_mul_pd(_mm256_sub_pd(backUp, up), share));
+        const D4 ax = Map4(set.mapX, AsFloat4(ViewU4(a, startAcross)));
+        const D4 ay = Map4(set.mapY, AsFloat4(startUp));
+        const D4 bx = Map4(set.mapX, AsFloat4(ViewU4(a, across)));
+        const D4 by = Map4(set.mapY, AsFloat4(up));
+        // Pixels near the screen, ends on one pixel or two neighbouring ones.
+        const D4 nearLimit = Set4(1e6);
+        D4 ok = _mm256_and_pd(_mm256_cmp_pd(Abs4(ax), nearLimit, _CMP_LE_OQ),
+                              _mm256_cmp_pd(Abs4(ay), nearLimit, _CMP_LE_OQ));
+        ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(Abs4(bx), nearLimit, _CMP_LE_OQ),
+                                             _mm256_cmp_pd(Abs4(by), nearLimit, _CMP_LE_OQ)));
+        const D4 acrossPixels = Abs4(_mm256_sub_pd(bx, ax)), downPixels = Abs4(_mm256_sub_pd(by, ay));
+        ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(acrossPixels, Set4(1), _CMP_LE_OQ),
+                                             _mm256_cmp_pd(downPixels, Set4(1), _CMP_LE_OQ)));
+        if (in.craters) {
+            // The largest crater radius under half a pixel; a radius that is no number fails.
+            const F4 r = shareF;
+            const F4 finite = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), r), _mm_set1_ps(HUGE_VALF));
+            const F4 sign = _mm_set1_ps(-0.0f);
+            F4 largest = _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(2), r));
+            largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(3), r)));
+            largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(3.3f), r)));
+            largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(2.5f), r)));
+            largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(1.8f), r)));
+            const D4 small = _mm256_cmp_pd(_mm256_mul_pd(Widen4(largest), Set4(in.scale)), Set4(0.5), _CMP_LT_OQ);
+            ok = _mm256_and_pd(ok, _mm256_and_pd(WidenMask4(finite), small));
+        }
+        const unsigned pixels = shownLanded & Bits4(ok);
+        const D4 onePixel = _mm256_and_pd(_mm256_cmp_pd(acrossPixels, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                                          _mm256_cmp_pd(downPixels, _mm256_setzero_pd(), _CMP_EQ_OQ));
+        const D4 inLine = _mm256_or_pd(_mm256_cmp_pd(acrossPixels, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                                       _mm256_cmp_pd(downPixels, _mm256_setzero_pd(), _CMP_EQ_OQ));
+        const unsigned one = Bits4(onePixel);
+        // Ends on a diagonal with craters between them: the plain code's.
+        const unsigned two = in.craters ? Bits4(inLine) : 0xF;
+        if (drawn == 0) {
+            _mm256_storeu_pd(&out.ax[j], ax);
+            _mm256_storeu_pd(&out.ay[j], ay);
+        } else {
+            _mm256_storeu_pd(&out.ax[j], _mm256_blendv_pd(_mm256_loadu_pd(&out.ax[j]), ax, Lanes4(shownLanded)));
+            _mm256_storeu_pd(&out.ay[j], _mm256_blendv_pd(_mm256_loadu_pd(&out.ay[j]), ay, Lanes4(shownLanded)));
+        }
+        _mm256_storeu_pd(&out.bx[j], bx);
+        _mm256_storeu_pd(&out.by[j], by);
+        for (unsigned lanes = shownLanded; lanes != 0; lanes &= lanes - 1) {
+            const int k = std::countr_zero(lanes);
+            CellDrawing kind = CellDrawing::Plain;
+            if ((pixels >> k) & 1) {
+                if ((one >> k) & 1) {
+                    kind = CellDrawing::MarkPixel;
+                } else if ((two >> k) & 1) {
+                    kind = CellDrawing::MarkPixels;
+                }
+            }
+            out.kind[j + k] = kind;
+        }
+    } else if (shownLanded != 0) {
+        for (unsigned lanes = shownLanded; lanes != 0; lanes &= lanes - 1) {
+            out.kind[j + std::countr_zero(lanes)] = CellDrawing::Plain;
+        }
+    }
+    // Landed debris facing away draws nothing; flying debris the lanes do not draw is the plain code's.
+    for (unsigned lanes = landed & ~shownLanded; lanes != 0; lanes &= lanes - 1) {
+        out.kind[j + std::countr_zero(lanes)] = CellDrawing::Nothing;
+    }
+    for (unsigned lanes = fly & ~drawn; lanes != 0; lanes &= lanes - 1) {
+        out.kind[j + std::countr_zero(lanes)] = CellDrawing::Plain;
+    }
+}
+
+[[gnu::target("avx2")]] void DisplayRowAvx2(const DisplayLaneInputs& in, const DisplayRowSetUp& set, int i,
+                                            RowPixels& out) {
+    const double* const states = Sim.ParticleState[i];
+    for (int j = 1; j <= kGridCells; j += 4) {
+        const D4 state = _mm256_loadu_pd(states + j);
+        const unsigned fly = Bits4(_mm256_cmp_pd(state, Set4(1), _CMP_GT_OQ));
+        const unsigned landed = Bits4(_mm256_cmp_pd(state, Set4(1), _CMP_EQ_OQ));
+        if (fly == 0 && landed == 0) {
+            std::memset(&out.kind[j], 0, 4);
+            continue;
+        }
+        // Lanes neither flying nor landed draw nothing.
+        for (unsigned lanes = 0xF & ~fly & ~landed; lanes != 0; lanes &= lanes - 1) {
+            out.kind[j + std::countr_zero(lanes)] = CellDrawing::Nothing;
+        }
+        DisplayGroup4(in, set, i, j, fly, landed, out);
+    }
+}
+
+}  // namespace
+
+void SetGlobeLanes(GlobeLanes lanes) { gLanes = lanes; }
+
+int GlobeLaneWidth() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (gLanes == GlobeLanes::Plain || !avx2) return 0;
+    return 4;
+}
+
+void FlyRowInLanes(const FlightLaneInputs& in, int i, int width, RowCells& plain, RowCells& farLanded) {
+    plain.count = 0;
+    farLanded.count = 0;
+    (void)width;
+    FlyRowAvx2(in, i, plain, farLanded);
+}
+
+void RowPixelsInLanes(const DisplayLaneInputs& in, int i, int width, RowPixels& out) {
+    (void)width;
+    const DisplayRowSetUp set{AxesOf(in.view), XAxis(in.map), YAxis(in.map)};
+    DisplayRowAvx2(in, set, i, out);
+}
