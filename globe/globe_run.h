@@ -111,6 +111,9 @@ void StepBodies(GlobeRun& run);
 // The Earth disc, and the atmosphere halo when `halo` (earth_disc.cpp): drawn
 // once for a view, then put back from a kept copy of their pixels.
 void DrawEarthAndHalo(bool halo);
+// A cleared frame's start: clear_screen() and DrawEarthAndHalo(halo), from a
+// copy of the two that the screen keeps while nothing they depend on changes.
+void ClearAndDrawEarthAndHalo(bool halo);
 void DrawEarthDisc();
 void DrawAtmosphereHalo();
 // Drops the kept copy, so that the next frame draws the circles again.

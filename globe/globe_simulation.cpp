@@ -166,8 +166,11 @@ void RunGlobeFrame(GlobeRun& run, std::string& key) {
     set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
     run.GlobeStep += 1;
     run.Frame += 1;
-    if (!run.KeepTrails) clear_screen();
-    DrawEarthAndHalo(run.AirDrag);
+    if (run.KeepTrails) {
+        DrawEarthAndHalo(run.AirDrag);
+    } else {
+        ClearAndDrawEarthAndHalo(run.AirDrag);
+    }
     DrawWorldOutline(run);
     // Drawn and dropped: they move the shared sequence on before the fires draw from it.
     for (int n = 0; n < 5; ++n) random_number();
