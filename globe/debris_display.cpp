@@ -139,12 +139,16 @@ void DrawDisplayRow(GlobeRun& run, DisplayPass& pass, int i) {
                                 row.ax[j], row.ay[j]);
                 break;
             case CellDrawing::MarkPixel:
-            case CellDrawing::MarkPixels: {
-                Sim.MarkColour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
-                AddPendingShape(pass, Shape::Kind::Pixel, false, Sim.MarkColour, row.ax[j], row.ay[j]);
-                if (row.kind[j] == CellDrawing::MarkPixels) {
-                    AddPendingShape(pass, Shape::Kind::Pixel, false, Sim.MarkColour, row.bx[j], row.by[j]);
-                }
+            case CellDrawing::MarkPixels:
+            case CellDrawing::MarkDiagonal: {
+                const Colour colour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
+                Sim.MarkColour = colour;
+                AddPendingShape(pass, Shape::Kind::Pixel, false, colour, row.ax[j], row.ay[j]);
+                if (row.kind[j] == CellDrawing::MarkPixel) break;
+                AddPendingShape(pass, Shape::Kind::Pixel, false, colour, row.bx[j], row.by[j]);
+                if (row.kind[j] == CellDrawing::MarkPixels) break;
+                AddDiagonalCraterPixels(pass, row.x1[j], row.x2[j], row.y1[j], row.y2[j], row.ax[j], row.ay[j],
+                                        row.bx[j], row.by[j], colour);
                 break;
             }
         }

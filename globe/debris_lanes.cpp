@@ -287,16 +287,27 @@ struct DisplayRowSetUp {
 // A view coordinate taken to single precision and back, as the marks take them.
 [[gnu::target("avx2")]] inline D4 AsFloat4(D4 v) { return Widen4(Narrow4(v)); }
 
-// The cells (i, j .. j + 3) of a display row.
+// A kind for each lane, as four bytes.
+[[gnu::target("avx2")]] inline void StoreKinds4(D4 kinds, CellDrawing* to) {
+    const __m128i words = _mm256_cvttpd_epi32(kinds);
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(words, words), _mm_setzero_si128());
+    const int packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(to, &packed, 4);
+}
+[[gnu::target("avx2")]] inline D4 Kind4(CellDrawing kind) { return Set4(static_cast<double>(kind)); }
+
+// The cells (i, j .. j + 3) of a display row, `fly` and `landed` their lanes,
+// without a branch on the cells' values: every lane's kind is chosen by selects.
 [[gnu::target("avx2")]] void DisplayGroup4(const DisplayLaneInputs& in, const DisplayRowSetUp& set, int i, int j,
-                                           unsigned fly, unsigned landed, RowPixels& out) {
+                                           D4 fly, D4 landed, RowPixels& out) {
     const ViewAxes& a = set.axes;
     const D4 across = _mm256_loadu_pd(&Coordinate(a.across)[i][j]);
     const D4 up = _mm256_loadu_pd(&Coordinate(a.up)[i][j]);
     const D4 depth = _mm256_loadu_pd(&Coordinate(a.depth)[i][j]);
     const D4 facing = Facing4(a, depth);
-    unsigned drawn = 0;  // lanes whose pixels are stored
-    if (fly != 0 && in.points) {
+    D4 kind = Kind4(CellDrawing::Nothing);
+    D4 ax = _mm256_setzero_pd(), ay = _mm256_setzero_pd();
+    if (in.points) {
         // Above the surface, and facing the viewer or outside the Earth's disc.
         const D4 x = _mm256_loadu_pd(&Sim.ParticleX[i][j]);
         const D4 y = _mm256_loadu_pd(&Sim.ParticleY[i][j]);
@@ -305,17 +316,16 @@ struct DisplayRowSetUp {
         const D4 above = WidenMask4(_mm_cmpgt_ps(d, _mm_set1_ps(static_cast<float>(in.centralRadius))));
         const D4 onDisc = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(across, across), _mm256_mul_pd(up, up)));
         const D4 outside = _mm256_cmp_pd(onDisc, Set4(in.centralRadius), _CMP_GE_OQ);
-        const unsigned shown = fly & Bits4(_mm256_and_pd(above, _mm256_or_pd(facing, outside)));
-        _mm256_storeu_pd(&out.ax[j], Map4(set.mapX, ViewU4(a, across)));
-        _mm256_storeu_pd(&out.ay[j], Map4(set.mapY, up));
-        for (unsigned lanes = fly; lanes != 0; lanes &= lanes - 1) {
-            const int k = std::countr_zero(lanes);
-            out.kind[j + k] = (shown >> k) & 1 ? CellDrawing::Point : CellDrawing::Nothing;
-        }
-        drawn = fly;
+        const D4 shown = _mm256_and_pd(above, _mm256_or_pd(facing, outside));
+        ax = Map4(set.mapX, ViewU4(a, across));
+        ay = Map4(set.mapY, up);
+        kind = _mm256_blendv_pd(kind, _mm256_blendv_pd(kind, Kind4(CellDrawing::Point), shown), fly);
+    } else {
+        kind = _mm256_blendv_pd(kind, Kind4(CellDrawing::Plain), fly);
     }
-    const unsigned shownLanded = landed & Bits4(facing);
-    if (shownLanded != 0 && in.marks) {
+    const D4 shownMark = _mm256_and_pd(landed, facing);
+    D4 bx = _mm256_setzero_pd(), by = _mm256_setzero_pd();
+    if (in.marks) {
         // The mark's start, the share ParticleSize / 250 of the way back to
         // where the particle was two steps before, and its landing point.
         const F4 shareF = Narrow4(_mm256_div_pd(_mm256_loadu_pd(&Sim.ParticleSize[i][j]), Set4(250)));
@@ -324,24 +334,29 @@ struct DisplayRowSetUp {
         const D4 backUp = _mm256_loadu_pd(&Prev2Coordinate(a.up)[i][j]);
         const D4 startAcross = _mm256_add_pd(across, _mm256_mul_pd(_mm256_sub_pd(back, across), share));
         const D4 startUp = _mm256_add_pd(up, _mm256_mul_pd(_mm256_sub_pd(backUp, up), share));
-        const D4 ax = Map4(set.mapX, AsFloat4(ViewU4(a, startAcross)));
-        const D4 ay = Map4(set.mapY, AsFloat4(startUp));
-        const D4 bx = Map4(set.mapX, AsFloat4(ViewU4(a, across)));
-        const D4 by = Map4(set.mapY, AsFloat4(up));
+        const F4 x1 = Narrow4(ViewU4(a, startAcross)), y1 = Narrow4(startUp);
+        const F4 x2 = Narrow4(ViewU4(a, across)), y2 = Narrow4(up);
+        const D4 mx1 = Map4(set.mapX, Widen4(x1));
+        const D4 my1 = Map4(set.mapY, Widen4(y1));
+        bx = Map4(set.mapX, Widen4(x2));
+        by = Map4(set.mapY, Widen4(y2));
         // Pixels near the screen, ends on one pixel or two neighbouring ones.
         const D4 nearLimit = Set4(1e6);
-        D4 ok = _mm256_and_pd(_mm256_cmp_pd(Abs4(ax), nearLimit, _CMP_LE_OQ),
-                              _mm256_cmp_pd(Abs4(ay), nearLimit, _CMP_LE_OQ));
+        D4 ok = _mm256_and_pd(_mm256_cmp_pd(Abs4(mx1), nearLimit, _CMP_LE_OQ),
+                              _mm256_cmp_pd(Abs4(my1), nearLimit, _CMP_LE_OQ));
         ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(Abs4(bx), nearLimit, _CMP_LE_OQ),
                                              _mm256_cmp_pd(Abs4(by), nearLimit, _CMP_LE_OQ)));
-        const D4 acrossPixels = Abs4(_mm256_sub_pd(bx, ax)), downPixels = Abs4(_mm256_sub_pd(by, ay));
+        const D4 acrossPixels = Abs4(_mm256_sub_pd(bx, mx1)), downPixels = Abs4(_mm256_sub_pd(by, my1));
         ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(acrossPixels, Set4(1), _CMP_LE_OQ),
                                              _mm256_cmp_pd(downPixels, Set4(1), _CMP_LE_OQ)));
+        const D4 sameColumn = _mm256_cmp_pd(acrossPixels, _mm256_setzero_pd(), _CMP_EQ_OQ);
+        const D4 sameRow = _mm256_cmp_pd(downPixels, _mm256_setzero_pd(), _CMP_EQ_OQ);
+        D4 twoKind = Kind4(CellDrawing::MarkPixels);
         if (in.craters) {
             // The largest crater radius under half a pixel; a radius that is no number fails.
             const F4 r = shareF;
-            const F4 finite = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), r), _mm_set1_ps(HUGE_VALF));
             const F4 sign = _mm_set1_ps(-0.0f);
+            const F4 finite = _mm_cmplt_ps(_mm_andnot_ps(sign, r), _mm_set1_ps(HUGE_VALF));
             F4 largest = _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(2), r));
             largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(3), r)));
             largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(3.3f), r)));
@@ -349,48 +364,26 @@ struct DisplayRowSetUp {
             largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_mul_ps(_mm_set1_ps(1.8f), r)));
             const D4 small = _mm256_cmp_pd(_mm256_mul_pd(Widen4(largest), Set4(in.scale)), Set4(0.5), _CMP_LT_OQ);
             ok = _mm256_and_pd(ok, _mm256_and_pd(WidenMask4(finite), small));
+            // Ends on a diagonal: craters may fall on the other corners.
+            twoKind = _mm256_blendv_pd(Kind4(CellDrawing::MarkDiagonal), twoKind, _mm256_or_pd(sameColumn, sameRow));
+            _mm_storeu_ps(&out.x1[j], x1);
+            _mm_storeu_ps(&out.x2[j], x2);
+            _mm_storeu_ps(&out.y1[j], y1);
+            _mm_storeu_ps(&out.y2[j], y2);
         }
-        const unsigned pixels = shownLanded & Bits4(ok);
-        const D4 onePixel = _mm256_and_pd(_mm256_cmp_pd(acrossPixels, _mm256_setzero_pd(), _CMP_EQ_OQ),
-                                          _mm256_cmp_pd(downPixels, _mm256_setzero_pd(), _CMP_EQ_OQ));
-        const D4 inLine = _mm256_or_pd(_mm256_cmp_pd(acrossPixels, _mm256_setzero_pd(), _CMP_EQ_OQ),
-                                       _mm256_cmp_pd(downPixels, _mm256_setzero_pd(), _CMP_EQ_OQ));
-        const unsigned one = Bits4(onePixel);
-        // Ends on a diagonal with craters between them: the plain code's.
-        const unsigned two = in.craters ? Bits4(inLine) : 0xF;
-        if (drawn == 0) {
-            _mm256_storeu_pd(&out.ax[j], ax);
-            _mm256_storeu_pd(&out.ay[j], ay);
-        } else {
-            _mm256_storeu_pd(&out.ax[j], _mm256_blendv_pd(_mm256_loadu_pd(&out.ax[j]), ax, Lanes4(shownLanded)));
-            _mm256_storeu_pd(&out.ay[j], _mm256_blendv_pd(_mm256_loadu_pd(&out.ay[j]), ay, Lanes4(shownLanded)));
-        }
-        _mm256_storeu_pd(&out.bx[j], bx);
-        _mm256_storeu_pd(&out.by[j], by);
-        for (unsigned lanes = shownLanded; lanes != 0; lanes &= lanes - 1) {
-            const int k = std::countr_zero(lanes);
-            CellDrawing kind = CellDrawing::Plain;
-            if ((pixels >> k) & 1) {
-                if ((one >> k) & 1) {
-                    kind = CellDrawing::MarkPixel;
-                } else if ((two >> k) & 1) {
-                    kind = CellDrawing::MarkPixels;
-                }
-            }
-            out.kind[j + k] = kind;
-        }
-    } else if (shownLanded != 0) {
-        for (unsigned lanes = shownLanded; lanes != 0; lanes &= lanes - 1) {
-            out.kind[j + std::countr_zero(lanes)] = CellDrawing::Plain;
-        }
+        const D4 pixelsKind =
+            _mm256_blendv_pd(twoKind, Kind4(CellDrawing::MarkPixel), _mm256_and_pd(sameColumn, sameRow));
+        kind = _mm256_blendv_pd(kind, _mm256_blendv_pd(Kind4(CellDrawing::Plain), pixelsKind, ok), shownMark);
+        ax = _mm256_blendv_pd(ax, mx1, landed);
+        ay = _mm256_blendv_pd(ay, my1, landed);
+    } else {
+        kind = _mm256_blendv_pd(kind, Kind4(CellDrawing::Plain), shownMark);
     }
-    // Landed debris facing away draws nothing; flying debris the lanes do not draw is the plain code's.
-    for (unsigned lanes = landed & ~shownLanded; lanes != 0; lanes &= lanes - 1) {
-        out.kind[j + std::countr_zero(lanes)] = CellDrawing::Nothing;
-    }
-    for (unsigned lanes = fly & ~drawn; lanes != 0; lanes &= lanes - 1) {
-        out.kind[j + std::countr_zero(lanes)] = CellDrawing::Plain;
-    }
+    _mm256_storeu_pd(&out.ax[j], ax);
+    _mm256_storeu_pd(&out.ay[j], ay);
+    _mm256_storeu_pd(&out.bx[j], bx);
+    _mm256_storeu_pd(&out.by[j], by);
+    StoreKinds4(kind, &out.kind[j]);
 }
 
 [[gnu::target("avx2")]] void DisplayRowAvx2(const DisplayLaneInputs& in, const DisplayRowSetUp& set, int i,
@@ -398,15 +391,11 @@ struct DisplayRowSetUp {
     const double* const states = Sim.ParticleState[i];
     for (int j = 1; j <= kGridCells; j += 4) {
         const D4 state = _mm256_loadu_pd(states + j);
-        const unsigned fly = Bits4(_mm256_cmp_pd(state, Set4(1), _CMP_GT_OQ));
-        const unsigned landed = Bits4(_mm256_cmp_pd(state, Set4(1), _CMP_EQ_OQ));
-        if (fly == 0 && landed == 0) {
+        const D4 fly = _mm256_cmp_pd(state, Set4(1), _CMP_GT_OQ);
+        const D4 landed = _mm256_cmp_pd(state, Set4(1), _CMP_EQ_OQ);
+        if (_mm256_testz_pd(_mm256_or_pd(fly, landed), _mm256_or_pd(fly, landed))) {
             std::memset(&out.kind[j], 0, 4);
             continue;
-        }
-        // Lanes neither flying nor landed draw nothing.
-        for (unsigned lanes = 0xF & ~fly & ~landed; lanes != 0; lanes &= lanes - 1) {
-            out.kind[j + std::countr_zero(lanes)] = CellDrawing::Nothing;
         }
         DisplayGroup4(in, set, i, j, fly, landed, out);
     }

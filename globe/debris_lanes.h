@@ -63,10 +63,15 @@ enum class CellDrawing : uint8_t {
     Point,       // a flying point: the pixel (ax, ay)
     MarkPixel,   // a landing mark on one pixel (ax, ay)
     MarkPixels,  // a landing mark on the two pixels (ax, ay) and (bx, by)
+    // A mark with craters whose ends fall on the diagonal neighbours (ax, ay)
+    // and (bx, by): the craters between them may set the other two corners.
+    // Its view coordinates are (x1, y1) to (x2, y2).
+    MarkDiagonal,
 };
 struct RowPixels {
     CellDrawing kind[kLaneCells + 1];
     double ax[kLaneCells + 1], ay[kLaneCells + 1], bx[kLaneCells + 1], by[kLaneCells + 1];
+    float x1[kLaneCells + 1], x2[kLaneCells + 1], y1[kLaneCells + 1], y2[kLaneCells + 1];
 };
 
 // What the display pass reads besides the cells.

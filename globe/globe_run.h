@@ -143,6 +143,11 @@ void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j);
 // to 150, added to the pass's pending drawing. Sets `MarkColour`; a labelled
 // mark draws all that is pending, sets the text colours and presents a frame.
 void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j);
+// The craters' pixels of a mark from (x1, y1) to (x2, y2), under half a pixel,
+// whose ends fall on the diagonal neighbours (ax, ay) and (bx, by): the other
+// two corners, where a crater centre falls on them, one pixel a crater.
+void AddDiagonalCraterPixels(DisplayPass& pass, float x1, float x2, float y1, float y2, double ax, double ay,
+                             double bx, double by, Colour colour);
 void DrawCraters(GlobeRun& run);                     // craters.cpp: after the display pass
 void DrawGlobeStatusBars(const GlobeRun& run);       // status_bars.cpp: ends with the frame's display_frame
 
