@@ -130,27 +130,37 @@ void DrawDisplayRow(GlobeRun& run, DisplayPass& pass, int i) {
     const DisplayLaneInputs in{run.GlobeView, pass.map, pass.scale, Sim.CentralRadius, points, marks, pass.craters};
     RowPixels& row = pass.row;
     RowPixelsInLanes(in, i, width, row);
+    // Pixels are written straight into the pending shapes: two for every
+    // cell, of which the count keeps those its drawing has. A row leaves at
+    // most kMostPendingPerRow, which the pending shapes hold from empty.
+    DrawPendingShapes(pass);
+    Shape* const pending = pass.pending.data();
+    std::size_t count = 0;
+    Colour markColour = Sim.MarkColour;
     for (int j = 1; j <= kGridCells; ++j) {
-        switch (row.kind[j]) {
-            case CellDrawing::Nothing: break;
-            case CellDrawing::Plain: DrawCell(run, pass, i, j); break;
-            case CellDrawing::Point:
-                AddPendingShape(pass, Shape::Kind::Pixel, false, pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j],
-                                row.ax[j], row.ay[j]);
-                break;
-            case CellDrawing::MarkPixel:
-            case CellDrawing::MarkPixels:
-            case CellDrawing::MarkDiagonal: {
-                const Colour colour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
-                Sim.MarkColour = colour;
-                AddPendingShape(pass, Shape::Kind::Pixel, false, colour, row.ax[j], row.ay[j]);
-                if (row.kind[j] == CellDrawing::MarkPixel) break;
-                AddPendingShape(pass, Shape::Kind::Pixel, false, colour, row.bx[j], row.by[j]);
-                if (row.kind[j] == CellDrawing::MarkPixels) break;
-                AddDiagonalCraterPixels(pass, row.x1[j], row.x2[j], row.y1[j], row.y2[j], row.ax[j], row.ay[j],
-                                        row.bx[j], row.by[j], colour);
-                break;
-            }
+        const CellDrawing kind = row.kind[j];
+        if (kind == CellDrawing::Nothing) continue;
+        if (kind == CellDrawing::Plain) {
+            pass.pendingCount = count;
+            Sim.MarkColour = markColour;
+            DrawCell(run, pass, i, j);
+            count = pass.pendingCount;
+            markColour = Sim.MarkColour;
+            continue;
+        }
+        const Colour colour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
+        pending[count] = {Shape::Kind::Pixel, false, colour, row.ax[j], row.ay[j], 0, 0, 0};
+        pending[count + 1] = {Shape::Kind::Pixel, false, colour, row.bx[j], row.by[j], 0, 0, 0};
+        const bool one = kind == CellDrawing::Point || kind == CellDrawing::MarkPixel;
+        count += one ? 1 : 2;
+        markColour = kind == CellDrawing::Point ? markColour : colour;
+        if (kind == CellDrawing::MarkDiagonal) {
+            pass.pendingCount = count;
+            AddDiagonalCraterPixels(pass, row.x1[j], row.x2[j], row.y1[j], row.y2[j], row.ax[j], row.ay[j],
+                                    row.bx[j], row.by[j], colour);
+            count = pass.pendingCount;
         }
     }
+    pass.pendingCount = count;
+    Sim.MarkColour = markColour;
 }
