@@ -328,7 +328,9 @@ struct DisplayRowSetUp {
 [[gnu::target("avx2")]] inline D4 Kind4(CellDrawing kind) { return Set4(static_cast<double>(kind)); }
 
 // The cells (i, j .. j + 3) of a display row, `fly` and `landed` their lanes,
-// without a branch on the cells' values: every lane's kind is chosen by selects.
+// without a branch on the cells' values: every lane's kind is chosen by
+// selects. A lane is one or the other, so one mapping serves a flying
+// point's pixel and a mark's landing pixel, (bx, by); a point's is also (ax, ay).
 [[gnu::target("avx2")]] void DisplayGroup4(const DisplayLaneInputs& in, const DisplayRowSetUp& set, int i, int j,
                                            D4 fly, D4 landed, RowPixels& out) {
     const ViewAxes& a = set.axes;
@@ -336,8 +338,17 @@ struct DisplayRowSetUp {
     const D4 up = _mm256_loadu_pd(&Coordinate(a.up)[i][j]);
     const D4 depth = _mm256_loadu_pd(&Coordinate(a.depth)[i][j]);
     const D4 facing = Facing4(a, depth);
+    const D4 u = ViewU4(a, across);
+    // A mark's landing point is taken to single precision.
+    const F4 x2 = Narrow4(u), y2 = Narrow4(up);
+    D4 landU = u, landV = up;
+    if (in.marks) {
+        landU = in.points ? _mm256_blendv_pd(Widen4(x2), u, fly) : Widen4(x2);
+        landV = in.points ? _mm256_blendv_pd(Widen4(y2), up, fly) : Widen4(y2);
+    }
+    const D4 bx = Map4(set.mapX, landU), by = Map4(set.mapY, landV);
+    D4 ax = bx, ay = by;
     D4 kind = Kind4(CellDrawing::Nothing);
-    D4 ax = _mm256_setzero_pd(), ay = _mm256_setzero_pd();
     if (in.points) {
         // Above the surface, and facing the viewer or outside the Earth's disc.
         const D4 x = _mm256_loadu_pd(&Sim.ParticleX[i][j]);
@@ -348,17 +359,14 @@ struct DisplayRowSetUp {
         const D4 onDisc = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(across, across), _mm256_mul_pd(up, up)));
         const D4 outside = _mm256_cmp_pd(onDisc, Set4(in.centralRadius), _CMP_GE_OQ);
         const D4 shown = _mm256_and_pd(above, _mm256_or_pd(facing, outside));
-        ax = Map4(set.mapX, ViewU4(a, across));
-        ay = Map4(set.mapY, up);
         kind = _mm256_blendv_pd(kind, _mm256_blendv_pd(kind, Kind4(CellDrawing::Point), shown), fly);
     } else {
         kind = _mm256_blendv_pd(kind, Kind4(CellDrawing::Plain), fly);
     }
     const D4 shownMark = _mm256_and_pd(landed, facing);
-    D4 bx = _mm256_setzero_pd(), by = _mm256_setzero_pd();
     if (in.marks) {
         // The mark's start, the share ParticleSize / 250 of the way back to
-        // where the particle was two steps before, and its landing point.
+        // where the particle was two steps before.
         const F4 shareF = Narrow4(_mm256_div_pd(_mm256_loadu_pd(&Sim.ParticleSize[i][j]), Set4(250)));
         const D4 share = Widen4(shareF);
         const D4 back = _mm256_loadu_pd(&Prev2Coordinate(a.across)[i][j]);
@@ -366,11 +374,8 @@ struct DisplayRowSetUp {
         const D4 startAcross = _mm256_add_pd(across, _mm256_mul_pd(_mm256_sub_pd(back, across), share));
         const D4 startUp = _mm256_add_pd(up, _mm256_mul_pd(_mm256_sub_pd(backUp, up), share));
         const F4 x1 = Narrow4(ViewU4(a, startAcross)), y1 = Narrow4(startUp);
-        const F4 x2 = Narrow4(ViewU4(a, across)), y2 = Narrow4(up);
         const D4 mx1 = Map4(set.mapX, Widen4(x1));
         const D4 my1 = Map4(set.mapY, Widen4(y1));
-        bx = Map4(set.mapX, Widen4(x2));
-        by = Map4(set.mapY, Widen4(y2));
         // Pixels near the screen, ends on one pixel or two neighbouring ones.
         const D4 nearLimit = Set4(1e6);
         D4 ok = _mm256_and_pd(_mm256_cmp_pd(Abs4(mx1), nearLimit, _CMP_LE_OQ),
