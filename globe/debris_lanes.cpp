@@ -583,6 +583,139 @@ using M8 = __mmask8;
     for (int k = 0; k < flyingCount; ++k) FlyLanes8(in, i, flying[k], flyingLanes[k]);
 }
 
+// ---------------------------------------------------------------------------
+// Eight lanes (AVX-512 F, DQ and VL): the display row
+// ---------------------------------------------------------------------------
+
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline D8 Abs8(D8 v) { return _mm512_andnot_pd(Set8(-0.0), v); }
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline D8 RoundEven8(D8 v) {
+    const D8 shift = Set8(6755399441055744.0);
+    const M8 small = _mm512_cmp_pd_mask(Abs8(v), Set8(2251799813685248.0), _CMP_LT_OQ);
+    const D8 shifted = _mm512_sub_pd(_mm512_add_pd(v, shift), shift);
+    const D8 rounded = _mm512_maskz_roundscale_pd(0xFF, v, _MM_FROUND_CUR_DIRECTION);
+    return _mm512_mask_blend_pd(small, rounded, shifted);
+}
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline D8 Map8(const AxisMapping& a, D8 w) {
+    if (a.form == 0) return _mm512_add_pd(Set8(a.origin), RoundEven8(w));
+    const D8 offset = a.form == 1 ? _mm512_sub_pd(w, Set8(a.from)) : _mm512_sub_pd(Set8(a.from), w);
+    const D8 scaled = _mm512_div_pd(_mm512_mul_pd(offset, Set8(a.extent)), Set8(a.size));
+    return _mm512_add_pd(Set8(a.origin), RoundEven8(scaled));
+}
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline M8 Facing8(const ViewAxes& a, D8 depth) {
+    if (a.facingAtLeastZero) return _mm512_cmp_pd_mask(depth, _mm512_setzero_pd(), _CMP_GE_OQ);
+    return _mm512_cmp_pd_mask(depth, _mm512_setzero_pd(), _CMP_LE_OQ);
+}
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline D8 ViewU8(const ViewAxes& a, D8 across) {
+    return a.negateU ? _mm512_xor_pd(across, Set8(-0.0)) : across;
+}
+[[gnu::target("avx512f,avx512dq,avx512vl")]] inline __m512i Kind8(CellDrawing kind) {
+    return _mm512_set1_epi64(static_cast<int64_t>(kind));
+}
+
+// DisplayGroup4 on eight cells (i, j ..).
+[[gnu::target("avx512f,avx512dq,avx512vl")]] void DisplayGroup8(const DisplayLaneInputs& in,
+                                                                 const DisplayRowSetUp& set, int i, int j, M8 fly,
+                                                                 M8 landed, RowPixels& out) {
+    const ViewAxes& a = set.axes;
+    const D8 across = _mm512_loadu_pd(&Coordinate(a.across)[i][j]);
+    const D8 up = _mm512_loadu_pd(&Coordinate(a.up)[i][j]);
+    const M8 facing = Facing8(a, _mm512_loadu_pd(&Coordinate(a.depth)[i][j]));
+    const D8 u = ViewU8(a, across);
+    // A mark's landing point is taken to single precision.
+    const F8 x2 = Narrow8(u), y2 = Narrow8(up);
+    D8 landU = u, landV = up;
+    if (in.marks) {
+        landU = in.points ? _mm512_mask_blend_pd(fly, Widen8(x2), u) : Widen8(x2);
+        landV = in.points ? _mm512_mask_blend_pd(fly, Widen8(y2), up) : Widen8(y2);
+    }
+    const D8 bx = Map8(set.mapX, landU), by = Map8(set.mapY, landV);
+    D8 ax = bx, ay = by;
+    __m512i kind = Kind8(CellDrawing::Nothing);
+    if (in.points) {
+        // Above the surface, and facing the viewer or outside the Earth's disc.
+        const D8 x = _mm512_loadu_pd(&Sim.ParticleX[i][j]);
+        const D8 y = _mm512_loadu_pd(&Sim.ParticleY[i][j]);
+        const D8 z = _mm512_loadu_pd(&Sim.ParticleZ[i][j]);
+        const F8 d = Narrow8(Sqrt8(SumOfSquares8(x, y, z)));
+        const M8 above = _mm256_cmp_ps_mask(d, Set8f(static_cast<float>(in.centralRadius)), _CMP_GT_OQ);
+        const D8 onDisc = Sqrt8(_mm512_add_pd(_mm512_mul_pd(across, across), _mm512_mul_pd(up, up)));
+        const M8 outside = _mm512_cmp_pd_mask(onDisc, Set8(in.centralRadius), _CMP_GE_OQ);
+        kind = _mm512_mask_blend_epi64(fly & above & (facing | outside), kind, Kind8(CellDrawing::Point));
+    } else {
+        kind = _mm512_mask_blend_epi64(fly, kind, Kind8(CellDrawing::Plain));
+    }
+    const M8 shownMark = landed & facing;
+    if (in.marks) {
+        // The mark's start, the share ParticleSize / 250 of the way back to
+        // where the particle was two steps before.
+        const F8 shareF = Narrow8(_mm512_div_pd(_mm512_loadu_pd(&Sim.ParticleSize[i][j]), Set8(250)));
+        const D8 share = Widen8(shareF);
+        const D8 back = _mm512_loadu_pd(&Prev2Coordinate(a.across)[i][j]);
+        const D8 backUp = _mm512_loadu_pd(&Prev2Coordinate(a.up)[i][j]);
+        const D8 startAcross = _mm512_add_pd(across, _mm512_mul_pd(_mm512_sub_pd(back, across), share));
+        const D8 startUp = _mm512_add_pd(up, _mm512_mul_pd(_mm512_sub_pd(backUp, up), share));
+        const F8 x1 = Narrow8(ViewU8(a, startAcross)), y1 = Narrow8(startUp);
+        const D8 mx1 = Map8(set.mapX, Widen8(x1));
+        const D8 my1 = Map8(set.mapY, Widen8(y1));
+        // Pixels near the screen, ends on one pixel or two neighbouring ones.
+        const D8 nearLimit = Set8(1e6);
+        M8 ok = _mm512_cmp_pd_mask(Abs8(mx1), nearLimit, _CMP_LE_OQ) & _mm512_cmp_pd_mask(Abs8(my1), nearLimit, _CMP_LE_OQ) &
+                _mm512_cmp_pd_mask(Abs8(bx), nearLimit, _CMP_LE_OQ) & _mm512_cmp_pd_mask(Abs8(by), nearLimit, _CMP_LE_OQ);
+        const D8 acrossPixels = Abs8(_mm512_sub_pd(bx, mx1)), downPixels = Abs8(_mm512_sub_pd(by, my1));
+        ok &= _mm512_cmp_pd_mask(acrossPixels, Set8(1), _CMP_LE_OQ) & _mm512_cmp_pd_mask(downPixels, Set8(1), _CMP_LE_OQ);
+        const M8 sameColumn = _mm512_cmp_pd_mask(acrossPixels, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        const M8 sameRow = _mm512_cmp_pd_mask(downPixels, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        __m512i twoKind = Kind8(CellDrawing::MarkPixels);
+        if (in.craters) {
+            // The largest crater radius under half a pixel; a radius that is no number fails.
+            const F8 r = shareF;
+            const F8 sign = Set8f(-0.0f);
+            const M8 finite = _mm256_cmp_ps_mask(_mm256_andnot_ps(sign, r), Set8f(HUGE_VALF), _CMP_LT_OQ);
+            F8 largest = _mm256_andnot_ps(sign, _mm256_mul_ps(Set8f(2), r));
+            largest = _mm256_max_ps(largest, _mm256_andnot_ps(sign, _mm256_mul_ps(Set8f(3), r)));
+            largest = _mm256_max_ps(largest, _mm256_andnot_ps(sign, _mm256_mul_ps(Set8f(3.3f), r)));
+            largest = _mm256_max_ps(largest, _mm256_andnot_ps(sign, _mm256_mul_ps(Set8f(2.5f), r)));
+            largest = _mm256_max_ps(largest, _mm256_andnot_ps(sign, _mm256_mul_ps(Set8f(1.8f), r)));
+            ok &= finite & _mm512_cmp_pd_mask(_mm512_mul_pd(Widen8(largest), Set8(in.scale)), Set8(0.5), _CMP_LT_OQ);
+            // Ends on a diagonal: craters may fall on the other corners.
+            twoKind = _mm512_mask_blend_epi64(sameColumn | sameRow, Kind8(CellDrawing::MarkDiagonal), twoKind);
+            _mm256_storeu_ps(&out.x1[j], x1);
+            _mm256_storeu_ps(&out.x2[j], x2);
+            _mm256_storeu_ps(&out.y1[j], y1);
+            _mm256_storeu_ps(&out.y2[j], y2);
+        }
+        const __m512i pixelsKind = _mm512_mask_blend_epi64(sameColumn & sameRow, twoKind, Kind8(CellDrawing::MarkPixel));
+        kind = _mm512_mask_blend_epi64(shownMark, kind,
+                                       _mm512_mask_blend_epi64(ok, Kind8(CellDrawing::Plain), pixelsKind));
+        ax = _mm512_mask_blend_pd(landed, ax, mx1);
+        ay = _mm512_mask_blend_pd(landed, ay, my1);
+    } else {
+        kind = _mm512_mask_blend_epi64(shownMark, kind, Kind8(CellDrawing::Plain));
+    }
+    _mm512_storeu_pd(&out.ax[j], ax);
+    _mm512_storeu_pd(&out.ay[j], ay);
+    _mm512_storeu_pd(&out.bx[j], bx);
+    _mm512_storeu_pd(&out.by[j], by);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out.kind[j]), _mm512_maskz_cvtepi64_epi8(0xFF, kind));
+}
+
+[[gnu::target("avx512f,avx512dq,avx512vl")]] void DisplayRowAvx512(const DisplayLaneInputs& in,
+                                                                    const DisplayRowSetUp& set, int i,
+                                                                    RowPixels& out) {
+    const double* const states = Sim.ParticleState[i];
+    for (int j = 1; j <= kGridCells; j += 8) {
+        const M8 valid = j + 7 <= kGridCells ? M8{0xFF} : static_cast<M8>((1u << (kGridCells - j + 1)) - 1);
+        const D8 state = _mm512_loadu_pd(states + j);
+        const M8 fly = valid & _mm512_cmp_pd_mask(state, Set8(1), _CMP_GT_OQ);
+        const M8 landed = valid & _mm512_cmp_pd_mask(state, Set8(1), _CMP_EQ_OQ);
+        if ((fly | landed) == 0) {
+            std::memset(&out.kind[j], 0, 8);
+            continue;
+        }
+        DisplayGroup8(in, set, i, j, fly, landed, out);
+    }
+}
+
 }  // namespace
 
 void SetGlobeLanes(GlobeLanes lanes) { gLanes = lanes; }
@@ -606,7 +739,10 @@ void FlyRowInLanes(const FlightLaneInputs& in, int i, int width, RowCells& plain
 }
 
 void RowPixelsInLanes(const DisplayLaneInputs& in, int i, int width, RowPixels& out) {
-    (void)width;
     const DisplayRowSetUp set{AxesOf(in.view), XAxis(in.map), YAxis(in.map)};
+    if (width == 8) {
+        DisplayRowAvx512(in, set, i, out);
+        return;
+    }
     DisplayRowAvx2(in, set, i, out);
 }

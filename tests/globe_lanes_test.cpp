@@ -118,7 +118,8 @@ void PlaceCell(int i, int j, double state, double x, double y, double z, double 
 
 // Rows 1 to 4 of flying debris: rows 1 and 2 spread over the altitudes of
 // every density band with speeds of 0 to 12 km/s; row 3 at the edges of each
-// branch of the step; row 4 landed debris near the surface and far out.
+// branch of the step; row 4 landed debris near the surface and far out; and
+// cells past the last column, which no step may touch.
 void FlightCells() {
     Draws d{97531};
     for (int i = 1; i <= 4; ++i) {
@@ -168,6 +169,11 @@ void FlightCells() {
     edge(1, 1e200, 0, 0, 0, 0, 0, 50);
     // Row 4: some landed debris far out.
     for (int k = 1; k <= kGridCells; k += 7) Sim.ParticleX[4][k] = 40000 + 2000 * (k % 11);
+    // Past the grid's last column: never stepped.
+    for (int k = kGridCells + 1; k <= kLaneCells; ++k) {
+        PlaceCell(3, k, 1.5, kR + 40, 0, 0, 1, 0, 0, 50);
+        PlaceCell(4, k, 1, 45000, 10000, 0, 0, 0, 0, 50);
+    }
 }
 
 }  // namespace
@@ -239,7 +245,7 @@ void DisplayCells(double windowWidth) {
     };
     const double pixel = windowWidth / 800;  // about a pixel of the smallest screen
     for (const double state : {1.0, 1.5}) {
-        for (const double big : {kNaN, kInf, -kInf, 1e300, 1e15, 3e14, -1e13}) {
+        for (const double big : {kNaN, kInf, -kInf, 1e300, 2.9e17, -1.3e17, 1e17, 1e15, 3e14, -1e13}) {
             edge(state, big, -100, 5000, -100, -100, 5000, 100);
             edge(state, -100, big, 5000, -100, -100, 5000, 100);
             edge(state, -100, -100, big, -100, -100, 5000, 100);
