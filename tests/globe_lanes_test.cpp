@@ -318,18 +318,8 @@ std::vector<std::vector<Shape>> RowsHandedOver(GlobeLanes lanes, GlobeViewName v
 TEST(GlobeLanes, TheDisplayRowsOfEdgeCellsHandOverThePlainShapes) {
     AfterStartUp([] {
         Sim.CentralRadius = kR;
-        struct Window {
-            float x1, y1, x2, y2;
-        };
-        // The entry window (dots), 9000 km (dots over half a pixel), 6000 and
-        // 1500 km (craters of a pixel or more), one narrow enough for labels.
-        const Window windows[] = {{-14850, -8355, 14850, 8355},
-                                  {-4500, -2531, 4500, 2531},
-                                  {-3000, -1688, 3000, 1688},
-                                  {-2000, 3000, -500, 3844},
-                                  {-200, -150, 200, 150}};
         enum class Mapping { Up, Down, Pixels };
-        for (const Window& w : windows) {
+        for (const MarkWindow& w : kMarkWindows) {
             DisplayCells(w.x2 - w.x1);
             for (const char* mode : {"Both", "Craters", "Words", "None"}) {
                 for (const int colours : {0, 1, 2}) {  // own, uniform, speed circles
