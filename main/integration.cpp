@@ -301,7 +301,7 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
     KernelGrid& grid = gGrid;
     const bool rowsFirst = Sim.StepCount % 2 == 0;
     ForRows(EvenRows(SplitThreads(gSplit.lastMoving)),
-            [&grid](int first, int last) { FindMovingRows(grid, first, last); });
+            [](int first, int last) { FindMovingRows(gGrid, first, last); });
     const int movingCells = ChosenThreads() > 1 ? CountCells(grid.moving) : 0;
     gSplit.lastMoving = movingCells;
     if (!rowsFirst) ByColumn(grid.moving, grid.movingByColumn);
@@ -328,8 +328,8 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
     const KernelInputs inputs = Inputs(physics, pass.timeStep);
     const int threads = SplitThreads(movingCells);
     const RowSplit rows = threads > 1 ? RowsByCells(threads, grid.moving, movingCells) : RowSplit{};
-    ForRows(rows, [&inputs, &grid, wide](int first, int last) {
-        RunParticleKernel(inputs, grid, wide, first, last);
+    ForRows(rows, [&inputs, wide](int first, int last) {
+        RunParticleKernel(inputs, gGrid, wide, first, last);
     });
 
     // The plain cells in visiting order too, so that each line's words say which they are.
