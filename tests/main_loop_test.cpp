@@ -323,6 +323,36 @@ TEST(SceneDrawing, KeptTiltFigureEqualsTheDrawnOneWithTheMoonAndTheTextAbout) {
     }));
 }
 
+// The kept figure comes back with the disc's clear only on passes that put it
+// back: switching the figure off, or a new tilt, takes it away at once.
+TEST(SceneDrawing, KeptTiltFigureLeavesWithTheLatitudeLinesOrANewTilt) {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
+        struct Look {
+            float tilt;
+            int16_t latitudeLines;
+        };
+        const Look looks[] = {{17, 1}, {17, 0}, {-5, 1}};
+        const auto pass = [](const Look& look) {
+            Sim.EarthTilt = look.tilt;
+            Sim.LatitudeLines = look.latitudeLines;
+            ClearForScene();
+            DrawScene();
+            display_frame();
+            return ScreenPixels();
+        };
+        std::vector<std::vector<Colour>> drawn;
+        for (const Look& look : looks) {
+            ForgetEarthDiscCache();
+            drawn.push_back(pass(look));
+        }
+        ForgetEarthDiscCache();
+        const int order[] = {0, 0, 0, 0, 1, 1, 0, 0, 0, 2, 2, 2, 2, 1, 0, 0, 0, 0};
+        for (std::size_t n = 0; n < std::size(order); ++n) {
+            EXPECT_EQ(pass(looks[order[n]]), drawn[static_cast<std::size_t>(order[n])]) << "pass " << n;
+        }
+    }));
+}
+
 // --- Direction line and contact bookkeeping ----------------------------------
 
 TEST(SceneDrawing, DelayLineShiftsEveryPassAndTheLineStartsAtStep11) {

@@ -301,8 +301,11 @@ void put_screen_pixels(const std::vector<ScreenPixel>& pixels) {
     const std::size_t width = static_cast<std::size_t>(image.width);
     uint32_t* const screen_pixels = image.pixels.data();
     TouchedRun run(image);
+    // A pixel left as it was needs no note: it holds what it held.
     for (const ScreenPixel& p : pixels) {
-        screen_pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
+        uint32_t& pixel = screen_pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)];
+        if (pixel == p.colour) continue;
+        pixel = p.colour;
         run.touch(p.x, p.y);
     }
     run.finish();
