@@ -214,7 +214,10 @@ void CacheEarthDisc() {
 void DrawKeptEarthTiltFigure() {
     const std::optional<FigureKey> key = CurrentFigureKey();
     if (key && gFigure.valid && *key == gFigure.key) {
-        put_screen_pixels(gFigure.pixels);
+        // The copy with this learning of the figure over it knows which of
+        // its pixels the clear put back.
+        const bool overlaid = gCache.keptWithFigure != 0 && gCache.figureLearning == gFigure.learning;
+        if (!overlaid || !put_kept_overlay(gCache.keptWithFigure)) put_screen_pixels(gFigure.pixels);
         return;
     }
     gFigure.valid = false;

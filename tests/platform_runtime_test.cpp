@@ -490,9 +490,33 @@ TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
             for (int x = kKeptRect.x1; x <= kKeptRect.x2; ++x)
                 expected[static_cast<size_t>(y) * 320 + x] = kept[static_cast<size_t>(y - kKeptRect.y1) * 80 + (x - kKeptRect.x1)];
         EXPECT_EQ(ScreenPixels(), expected);
+        // The overlay put back as a layer: after a clear to the copy alone,
+        // and after a clear to the overlaid copy with pixels drawn over it,
+        // under a view port that differs from the clear's, it leaves what
+        // put_screen_pixels would.
+        for (const bool overlaid_clear : {false, true}) {
+            for (const bool other_view : {false, true}) {
+                ASSERT_TRUE(clear_screen_to_kept(overlaid_clear ? overlaid_number : number));
+                set_pixel(100, 70, kWhite);
+                set_pixel(61, 50, kWhite);
+                draw_line(60, 150, 139, 111, kWhite);
+                if (other_view) set_view_port(0, 0, 250, 199);
+                std::vector<Colour> as_put = ScreenPixels();
+                for (const ScreenPixel& p : overlay) as_put[static_cast<size_t>(p.y) * 320 + p.x] = p.colour;
+                ASSERT_TRUE(put_kept_overlay(overlaid_number));
+                EXPECT_EQ(ScreenPixels(), as_put) << overlaid_clear << other_view;
+                set_whole_screen_view_port();
+                display_frame();
+            }
+        }
+        EXPECT_FALSE(put_kept_overlay(number));
+        EXPECT_EQ(keep_screen_rect_overlaid(number, {{320, 10, kWhite}}), 0u);
+        EXPECT_EQ(script.error_boxes.size(), 1u);
+        script.error_boxes.clear();
         // Keeping another copy drops the overlaid one with the first.
         ASSERT_NE(keep_screen_rect(kKeptRect), 0u);
         EXPECT_FALSE(clear_screen_to_kept(overlaid_number));
+        EXPECT_FALSE(put_kept_overlay(overlaid_number));
         // Rows drawn on before a present wait in the frame slot; a clear of a
         // band brings those beside it back, and with them what was drawn there.
         for (int n = 0; n < 4; ++n) present_filled(kBackground);

@@ -34,7 +34,8 @@ struct ClearedPicture {
 // clears that take turns (a scene and its pause page) still find their rows;
 // others get a new one. Numbers are never given to another picture, so a row
 // whose number matches holds this very picture.
-uint32_t picture_number(const ClearedPicture& p) {
+// With `known_only`, 0 for a picture that has no number yet.
+uint32_t picture_number(const ClearedPicture& p, bool known_only = false) {
     struct Known {
         int x1 = 0, x2 = -1;
         Colour background = 0;
@@ -48,6 +49,7 @@ uint32_t picture_number(const ClearedPicture& p) {
         if (k.number != 0 && k.x1 == p.view.x1 && k.x2 == p.view.x2 && k.background == p.background && k.kept == kept)
             return k.number;
     }
+    if (known_only) return 0;
     ++next;
     known[next % std::size(known)] = Known{p.view.x1, p.view.x2, p.background, kept, next};
     return next;
@@ -174,6 +176,7 @@ uint64_t keep_screen_rect(const PixelRect& r) {
     }
     image.kept_id = next_kept_number();
     image.overlaid_id = 0;
+    image.overlay.clear();
     return image.kept_id;
 }
 
@@ -181,6 +184,13 @@ uint64_t keep_screen_rect_overlaid(uint64_t kept, const std::vector<ScreenPixel>
     check_end();
     Image& image = screen_settings();
     if (kept == 0 || image.kept_id != kept) return 0;
+    for (const ScreenPixel& p : pixels) {
+        if (p.x < 0 || p.y < 0 || p.x >= image.width || p.y >= image.height) {
+            refuse_illegal_call();
+            return 0;
+        }
+    }
+    image.overlay = pixels;
     const PixelRect& r = image.kept_rect;
     const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
     image.overlaid_pixels = image.kept_pixels;
@@ -190,6 +200,34 @@ uint64_t keep_screen_rect_overlaid(uint64_t kept, const std::vector<ScreenPixel>
     }
     image.overlaid_id = next_kept_number();
     return image.overlaid_id;
+}
+
+bool put_kept_overlay(uint64_t overlaid) {
+    check_end();
+    Image& image = screen();
+    if (overlaid == 0 || image.overlaid_id != overlaid) return false;
+    // A row last cleared to the overlaid copy holds the overlay's colours in
+    // the chunks of it not written since: those pixels are left unread.
+    const std::vector<uint32_t>& pixels = image.overlaid_pixels;
+    const uint32_t number = picture_number(ClearedPicture{image.view, image.background, &image, &pixels, overlaid}, true);
+    const PixelRect& r = image.kept_rect;
+    const size_t width = static_cast<size_t>(image.width);
+    const int shift = image.chunk_shift;
+    uint32_t* const screen_pixels = image.pixels.data();
+    for (const ScreenPixel& p : image.overlay) {
+        const size_t row = static_cast<size_t>(p.y);
+        const bool inside_copy = p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
+        if (inside_copy && number != 0 && image.notes.cleared_to[row] == number &&
+            !((image.notes.written[row] >> (p.x >> shift)) & 1)) {
+            continue;
+        }
+        uint32_t& pixel = screen_pixels[row * width + static_cast<size_t>(p.x)];
+        if (pixel == p.colour) continue;
+        pixel = p.colour;
+        touch_pixel(image, p.x, p.y);
+    }
+    note_drawing();
+    return true;
 }
 
 bool clear_screen_to_kept(uint64_t kept) {

@@ -47,6 +47,7 @@ struct Image {
     std::vector<uint32_t> kept_pixels;
     uint64_t overlaid_id = 0;  // 0: none
     std::vector<uint32_t> overlaid_pixels;
+    std::vector<ScreenPixel> overlay;  // the pixels put over it, in their order
 };
 
 // The chunk bits of columns x1..x2 (inside the image, x1 <= x2).
