@@ -21,11 +21,7 @@ int NucleusIndex(double index) { return checked_subscript(index, 0, kGridLast).v
 // pass's disc drawing takes it and clears it.
 bool gKeptDiscPlaced = false;
 
-// The Earth as concentric circles 5 km apart, shading from light blue at the
-// centre to dark blue at the rim. The loop counter is the single-precision
-// `LoopK`, with its limit taken in the counter's precision. The disc is the
-// same picture on every pass until the window or the screen changes, so once
-// drawn it is kept and put back with the clear; the loop still runs for its variables.
+// The shades of the disc's circle of radius `LoopK`.
 void ShadeEarthCircle(double radius) {
     Sim.ShadeBlue = static_cast<float>(255 - 100 * Sim.LoopK / radius);
     Sim.ShadeRedGreen = static_cast<float>(165 - 160 * Sim.LoopK / radius);
@@ -47,6 +43,12 @@ void EarthDiscLoopVariables(double radius, float last) {
     for (Sim.LoopK = 7; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + 5) ShadeEarthCircle(radius);
 }
 
+// The Earth as concentric circles 5 km apart, shading from light blue at the
+// centre to dark blue at the rim. The loop counter is the single-precision
+// `LoopK`, with its limit taken in the counter's precision. The disc is the
+// same picture on every pass until the window or the screen changes, so once
+// drawn it is kept and put back with the clear; the loop's variables are
+// still left as the loop leaves them.
 void DrawEarthDisc() {
     const bool kept = gKeptDiscPlaced;
     gKeptDiscPlaced = false;
@@ -58,7 +60,8 @@ void DrawEarthDisc() {
     }
     for (Sim.LoopK = 7; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + 5) {
         ShadeEarthCircle(radius);
-        draw_circle(Sim.CentralX, Sim.CentralY, Sim.LoopK, rgb_colour(Sim.ShadeRedGreen, Sim.ShadeRedGreen, Sim.ShadeBlue));
+        draw_circle(Sim.CentralX, Sim.CentralY, Sim.LoopK,
+                    rgb_colour(Sim.ShadeRedGreen, Sim.ShadeRedGreen, Sim.ShadeBlue));
     }
     CacheEarthDisc();
 }

@@ -488,7 +488,8 @@ TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
         std::vector<Colour> expected(320 * 200, kBackground);
         for (int y = kKeptRect.y1; y <= kKeptRect.y2; ++y)
             for (int x = kKeptRect.x1; x <= kKeptRect.x2; ++x)
-                expected[static_cast<size_t>(y) * 320 + x] = kept[static_cast<size_t>(y - kKeptRect.y1) * 80 + (x - kKeptRect.x1)];
+                expected[static_cast<size_t>(y) * 320 + x] =
+                    kept[static_cast<size_t>(y - kKeptRect.y1) * 80 + (x - kKeptRect.x1)];
         EXPECT_EQ(ScreenPixels(), expected);
         // The overlay put back as a layer: after a clear to the copy alone,
         // and after a clear to the overlaid copy with pixels drawn over it,

@@ -208,8 +208,8 @@ bool put_kept_overlay(uint64_t overlaid) {
     if (overlaid == 0 || image.overlaid_id != overlaid) return false;
     // A row last cleared to the overlaid copy holds the overlay's colours in
     // the chunks of it not written since: those pixels are left unread.
-    const std::vector<uint32_t>& pixels = image.overlaid_pixels;
-    const uint32_t number = picture_number(ClearedPicture{image.view, image.background, &image, &pixels, overlaid}, true);
+    const ClearedPicture picture{image.view, image.background, &image, &image.overlaid_pixels, overlaid};
+    const uint32_t number = picture_number(picture, true);
     const PixelRect& r = image.kept_rect;
     const size_t width = static_cast<size_t>(image.width);
     const int shift = image.chunk_shift;
