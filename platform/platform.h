@@ -209,7 +209,6 @@ struct ScreenPixel {
 };
 bool draw_circles(const PlotPoint* centres, std::size_t count, double radius,
                   std::vector<ScreenPixel>* drawn = nullptr);
-// Pixels that already hold their colour are left as they are.
 void put_screen_pixels(const std::vector<ScreenPixel>& pixels);
 // The kept copy with pixels put over it (those outside its rectangle are left
 // out), kept beside it under a number of its own, which clear_screen_to_kept

@@ -301,11 +301,8 @@ void put_screen_pixels(const std::vector<ScreenPixel>& pixels) {
     const std::size_t width = static_cast<std::size_t>(image.width);
     uint32_t* const screen_pixels = image.pixels.data();
     TouchedRun run(image);
-    // A pixel left as it was needs no note: it holds what it held.
     for (const ScreenPixel& p : pixels) {
-        uint32_t& pixel = screen_pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)];
-        if (pixel == p.colour) continue;
-        pixel = p.colour;
+        screen_pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
         run.touch(p.x, p.y);
     }
     run.finish();
