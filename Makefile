@@ -70,7 +70,8 @@ test-compilers: build
 
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLAR_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS) --target platform_runtime_test
+	cmake --build build-tsan -j $(JOBS) --target platform_runtime_test parallel_chunks_test comet_flight_test \
+	  integration_kernel_test
 	cd build-tsan && ctest --output-on-failure --no-tests=error -j $(JOBS) -L threads
 
 bench: build

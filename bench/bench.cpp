@@ -4,8 +4,10 @@
 // `build/quellar-bench demonstration` runs the demonstration's part alone (demonstration_bench.cpp),
 // `build/quellar-bench globe` the globe's part alone, against a floor of 300 frames,
 // `build/quellar-bench scene K [passes]` the main loop of the K-th scene below alone and
-// `build/quellar-bench integration K [passes] [fastest|avx2|plain]` its integration pass alone (for a
-// profiler), on the path named (the fast pass with the fastest kernel the processor has, by default).
+// `build/quellar-bench integration K [passes] [fastest|avx2|plain] [one|all|N]` its integration pass alone
+// (for a profiler), on the path named (the fast pass with the fastest kernel the processor has, by default)
+// and as the program runs it (one core), on one core, on all (up to four) or on N threads;
+// `scene K [passes] [one|all|N]` takes the same choice of cores.
 //
 // For each scene, three headless runs in this one process:
 //   1. the frame floor: clear_screen + display_frame with nothing drawn, and
@@ -13,7 +15,8 @@
 //   2. the real main loop (restart point, particle set-up, MainLoop) for the
 //      given number of passes, timed from the first pass to the last frame;
 //   3. the integration pass alone on the same scene from the same set-up,
-//      timed call by call, with the particle steps it made counted.
+//      timed call by call, with the particle steps it made counted: on one
+//      core, then shared across all (up to four) cores.
 // Targets: a pass costs at most 1.5 x the frame floor, the integration pass
 // moves at least 9e7 particle steps per second on one core, peak memory stays under 150 MB.
 //
@@ -172,6 +175,15 @@ void PrintGlobeFigures(double floor, double whole) {
     std::printf("target of the globe (frame <= 3 x floor): %s\n", globeMet ? "met" : "NOT met");
 }
 
+// The threads that share the integration pass's kernel: "one", "all" (as many
+// as the program would use, parallel_threads()) or a number; as the program
+// runs it when not named.
+void UseCores(int argc, char** argv, int at) {
+    if (argc <= at) return;
+    const std::string name = argv[at];
+    SetIntegrationThreads(name == "one" ? 1 : name == "all" ? 0 : std::max(1, std::atoi(name.c_str())));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,10 +196,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "integration") {
-        // One scene's integration pass alone, for a profiler: `quellar-bench integration K [passes] [path]`.
+        // One scene's integration pass alone, for a profiler: `quellar-bench integration K [passes] [path] [cores]`.
         const int index = std::clamp(std::atoi(argv[2]), 0, static_cast<int>(std::size(kScenes)) - 1);
         const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
         const std::string path = argc > 4 ? argv[4] : "fastest";
+        UseCores(argc, argv, 5);
         SetIntegrationPath(path == "plain" ? IntegrationPath::Plain
                            : path == "avx2" ? IntegrationPath::Avx2
                                             : IntegrationPath::Fastest);
@@ -199,9 +212,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "scene") {
-        // One scene's main loop alone, for a profiler: `quellar-bench scene K [passes]`.
+        // One scene's main loop alone, for a profiler: `quellar-bench scene K [passes] [cores]`.
         const int index = std::clamp(std::atoi(argv[2]), 0, static_cast<int>(std::size(kScenes)) - 1);
         const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3000;
+        UseCores(argc, argv, 4);
         const std::string name(ScenarioName(kScenes[index]));
         const double floor = FrameFloor(passes);
         const double whole = WholeScreenFloor(passes);
@@ -212,8 +226,8 @@ int main(int argc, char** argv) {
     }
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     std::printf("%d passes per scene, 1777 x 1000, headless\n\n", passes);
-    std::printf("%-40s %10s %14s %10s %10s %10s %10s\n", "scene", "passes/s", "int. steps/s", "floor (ms)",
-                "whole (ms)", "pass/floor", "pass/whole");
+    std::printf("%-40s %10s %14s %14s %10s %10s %10s %10s\n", "scene", "passes/s", "int. steps/s", "on all cores",
+                "floor (ms)", "whole (ms)", "pass/floor", "pass/whole");
     bool met = true;
     bool stepsMet = true;
     bool wholeMet = true;
@@ -223,11 +237,16 @@ int main(int argc, char** argv) {
         const std::string name(ScenarioName(scene));
         const bool skipScene = FamilyOf(scene) == ScenarioFamily::Skip;
         const double pass = FullPass(name.c_str(), passes);
+        SetIntegrationThreads(1);
         const IntegrationSpeed integration = IntegrationAlone(name.c_str(), passes);
+        SetIntegrationThreads(0);
+        const IntegrationSpeed allCores = IntegrationAlone(name.c_str(), passes);
+        SetIntegrationThreads(kIntegrationThreads);
         const double stepsPerSecond = integration.particleSteps / integration.seconds;
         const double ratio = pass / floor;
-        std::printf("%-40.40s %10.1f %14.3g %10.3f %10.3f %10.2f %10.2f%s\n", name.c_str(), 1 / pass, stepsPerSecond,
-                    floor * 1e3, whole * 1e3, ratio, pass / whole, skipScene ? "" : "  (for comparison)");
+        std::printf("%-40.40s %10.1f %14.3g %14.3g %10.3f %10.3f %10.2f %10.2f%s\n", name.c_str(), 1 / pass,
+                    stepsPerSecond, allCores.particleSteps / allCores.seconds, floor * 1e3, whole * 1e3, ratio,
+                    pass / whole, skipScene ? "" : "  (for comparison)");
         if (skipScene) {
             met = met && ratio <= 1.5;
             stepsMet = stepsMet && stepsPerSecond >= 9e7;

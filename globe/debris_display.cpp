@@ -106,3 +106,61 @@ void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j) {
     }
     AddPendingShape(pass, Shape::Kind::Point, false, colour, at.u, at.v);
 }
+
+namespace {
+
+void DrawCell(GlobeRun& run, DisplayPass& pass, int i, int j) {
+    // A cell is one or the other: flying above state 1, landed at 1.
+    const double state = Sim.ParticleState[i][j];
+    if (state > 1) DrawFlyingDebris(run, pass, i, j);
+    if (state == 1) DrawLandingMark(run, pass, i, j);
+}
+
+}  // namespace
+
+void DrawDisplayRow(GlobeRun& run, DisplayPass& pass, int i) {
+    const int width = GlobeLaneWidth();
+    // A labelled mark draws and may take the mapping anew: such passes are the plain code's.
+    const bool points = pass.mapHere && !pass.speedCircles;
+    const bool marks = pass.mapHere && (pass.dots || pass.craters) && (!pass.dots || pass.dotsUnderHalfPixel);
+    if (width == 0 || pass.labels || !(points || marks)) {
+        for (int j = 1; j <= kGridCells; ++j) DrawCell(run, pass, i, j);
+        return;
+    }
+    const DisplayLaneInputs in{run.GlobeView, pass.map, pass.scale, Sim.CentralRadius, points, marks, pass.craters};
+    RowPixels& row = pass.row;
+    RowPixelsInLanes(in, i, width, row);
+    // Pixels are written straight into the pending shapes: two for every
+    // cell, of which the count keeps those its drawing has. A row leaves at
+    // most kMostPendingPerRow, which the pending shapes hold from empty.
+    DrawPendingShapes(pass);
+    Shape* const pending = pass.pending.data();
+    std::size_t count = 0;
+    Colour markColour = Sim.MarkColour;
+    for (int j = 1; j <= kGridCells; ++j) {
+        const CellDrawing kind = row.kind[j];
+        if (kind == CellDrawing::Nothing) continue;
+        if (kind == CellDrawing::Plain) {
+            pass.pendingCount = count;
+            Sim.MarkColour = markColour;
+            DrawCell(run, pass, i, j);
+            count = pass.pendingCount;
+            markColour = Sim.MarkColour;
+            continue;
+        }
+        const Colour colour = pass.uniformColour ? pass.uniform : Sim.ParticleColour[i][j];
+        pending[count] = {Shape::Kind::Pixel, false, colour, row.ax[j], row.ay[j], 0, 0, 0};
+        pending[count + 1] = {Shape::Kind::Pixel, false, colour, row.bx[j], row.by[j], 0, 0, 0};
+        const bool one = kind == CellDrawing::Point || kind == CellDrawing::MarkPixel;
+        count += one ? 1 : 2;
+        markColour = kind == CellDrawing::Point ? markColour : colour;
+        if (kind == CellDrawing::MarkDiagonal) {
+            pass.pendingCount = count;
+            AddDiagonalCraterPixels(pass, row.x1[j], row.x2[j], row.y1[j], row.y2[j], row.ax[j], row.ay[j],
+                                    row.bx[j], row.by[j], colour);
+            count = pass.pendingCount;
+        }
+    }
+    pass.pendingCount = count;
+    Sim.MarkColour = markColour;
+}

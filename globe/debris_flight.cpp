@@ -4,25 +4,13 @@
 #include <cstdint>
 #include <iterator>
 
+#include "globe/debris_lanes.h"
 #include "globe/globe_run.h"
 #include "globe/views.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
 namespace {
-
-// Air density (kg/m³) below each altitude bound (km); none from 250 km up.
-struct DensityBand {
-    double below;
-    float density;
-};
-constexpr DensityBand kAirDensity[] = {
-    {1, 1.225f},       {2, 1.116f},       {3, 1.006f},        {4, 0.909f},     {5, 0.819f},
-    {6, 0.736f},       {7, 0.66f},        {8, 0.59f},         {9, 0.525f},     {10, 0.466f},
-    {11, 0.413f},      {12, 0.364f},      {15, 0.2525f},      {18, 0.1575f},   {21, 0.098f},
-    {24, 0.0605f},     {27, 0.0375f},     {30, 0.0235f},      {50, 0.0038f},   {75, 0.000177f},
-    {100, 0.000004f},  {150, 0.00000038f}, {200, 0.00000000125f}, {250, 0.0000000001f},
-};
 
 constexpr float kDragStartsAfterStep = 30;
 constexpr float kLandingStartsAfterStep = 3;
@@ -72,6 +60,15 @@ void TakeDistanceAndSpeed(GlobeRun& run, int i, int j) {
 // distance, whatever the rounding of its distance.
 constexpr double kSurelyWithinRemoval = 2.4e9;  // (48990 km)²
 
+// The removal far out of a landed particle in a pass without fires, once it has turned.
+void RemoveFarLanded(const GlobeRun& run, int i, int j) {
+    const double nx = Sim.ParticleX[i][j], ny = Sim.ParticleY[i][j], nz = Sim.ParticleZ[i][j];
+    const double squared = nx * nx + ny * ny + nz * nz;
+    if (squared < kSurelyWithinRemoval) return;
+    const float dist = static_cast<float>(std::sqrt(squared));
+    if (dist > kRemovalDistance && run.GlobeStep < kRemovalEndsAtStep) Sim.ParticleState[i][j] = 0;
+}
+
 // A landed particle in a pass without fires: it turns with the Earth, and
 // only its removal far out could change anything; its landing test sets the
 // state it has.
@@ -80,11 +77,7 @@ void StepLanded(const GlobeRun& run, const PassSettings& pass, int i, int j) {
         TurnWithEarth(pass.turn, Sim.ParticlePrev2X[i][j], Sim.ParticlePrev2Y[i][j]);
         TurnWithEarth(pass.turn, Sim.ParticleX[i][j], Sim.ParticleY[i][j]);
     }
-    const double nx = Sim.ParticleX[i][j], ny = Sim.ParticleY[i][j], nz = Sim.ParticleZ[i][j];
-    const double squared = nx * nx + ny * ny + nz * nz;
-    if (squared < kSurelyWithinRemoval) return;
-    const float dist = static_cast<float>(std::sqrt(squared));
-    if (dist > kRemovalDistance && run.GlobeStep < kRemovalEndsAtStep) Sim.ParticleState[i][j] = 0;
+    RemoveFarLanded(run, i, j);
 }
 
 void StepCell(GlobeRun& run, const PassSettings& pass, int i, int j) {
@@ -157,7 +150,28 @@ void ApplyAirDrag(GlobeRun& run, int i, int j) {
 void FlyDebris(GlobeRun& run) {
     const PassSettings pass{Sim.EarthRotation == "Yes", EarthTurnBy(Sim.RotationStep),
                             static_cast<float>(Sim.CentralRadius + 2), Sim.ShowFires == "Yes"};
+    const int width = pass.fires ? 0 : GlobeLaneWidth();
+    if (width == 0) {
+        for (int i = 1; i <= kGlobeRowsLast; ++i) {
+            for (int j = 1; j <= kGridCells; ++j) StepCell(run, pass, i, j);
+        }
+        return;
+    }
+    // Without fires no cell's step reads another's or the shared sequence:
+    // the lanes take the common steps, the plain code the rest, cell by cell.
+    const FlightLaneInputs in{Sim.CentralGM,
+                              Sim.CentralRadius,
+                              run.AirDrag && run.GlobeStep > kDragStartsAfterStep,
+                              pass.turning,
+                              pass.turn.cosTheta,
+                              pass.turn.sinTheta,
+                              pass.landingDistance,
+                              run.GlobeStep > kLandingStartsAfterStep,
+                              run.GlobeStep < kRemovalEndsAtStep};
+    RowCells plain, farLanded;
     for (int i = 1; i <= kGlobeRowsLast; ++i) {
-        for (int j = 1; j <= kGridCells; ++j) StepCell(run, pass, i, j);
+        FlyRowInLanes(in, i, width, plain, farLanded);
+        for (int k = 0; k < plain.count; ++k) StepCell(run, pass, i, plain.cells[k]);
+        for (int k = 0; k < farLanded.count; ++k) RemoveFarLanded(run, i, farLanded.cells[k]);
     }
 }

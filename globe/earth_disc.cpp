@@ -47,6 +47,10 @@ struct DiscCache {
     bool valid = false;
     DiscKey key{};
     std::vector<PixelSpan> spans;
+    // The screen's copy of the box around the spans over a cleared view port
+    // (keep_screen_rect), and the background it was cleared to; 0 for none.
+    uint64_t kept = 0;
+    Colour keptBackground = 0;
 };
 DiscCache gDiscCache;
 
@@ -107,6 +111,21 @@ void DrawAndKeep(const DiscKey& key) {
     PutSpans();
     gDiscCache.key = key;
     gDiscCache.valid = true;
+    gDiscCache.kept = 0;
+}
+
+// Keeps the box around the spans as the screen holds it: just cleared, and the spans put.
+void KeepClearedDisc() {
+    if (gDiscCache.spans.empty()) return;
+    PixelRect box = gDiscCache.spans.front().row;
+    for (const PixelSpan& span : gDiscCache.spans) {
+        box.x1 = std::min(box.x1, span.row.x1);
+        box.x2 = std::max(box.x2, span.row.x2);
+        box.y1 = std::min(box.y1, span.row.y1);
+        box.y2 = std::max(box.y2, span.row.y2);
+    }
+    gDiscCache.kept = keep_screen_rect(box);
+    gDiscCache.keptBackground = background_colour();
 }
 
 }  // namespace
@@ -115,6 +134,7 @@ void DrawEarthAndHalo(bool halo) {
     DiscKey key;
     if (!CurrentDiscKey(halo, key)) {
         gDiscCache.valid = false;
+        gDiscCache.kept = 0;
         DrawDiscAndHalo(halo);
         return;
     }
@@ -125,7 +145,21 @@ void DrawEarthAndHalo(bool halo) {
     DrawAndKeep(key);
 }
 
+// A frame that starts cleared: the screen's kept copy of the cleared disc,
+// which rewrites only what was drawn since, when the screen still keeps it
+// for the same key and background; else the clear, the disc, and a new copy.
+void ClearAndDrawEarthAndHalo(bool halo) {
+    DiscKey key;
+    const bool same = gDiscCache.valid && gDiscCache.kept != 0 && CurrentDiscKey(halo, key) &&
+                      key == gDiscCache.key && background_colour() == gDiscCache.keptBackground;
+    if (same && clear_screen_to_kept(gDiscCache.kept)) return;
+    clear_screen();
+    DrawEarthAndHalo(halo);
+    if (gDiscCache.valid) KeepClearedDisc();
+}
+
 void ForgetEarthDiscPixels() {
+    gDiscCache.kept = 0;
     gDiscCache.valid = false;
     gDiscCache.spans.clear();
 }

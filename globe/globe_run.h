@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "globe/debris_lanes.h"
 #include "globe/globe.h"
 #include "globe/views.h"
 #include "platform/platform.h"
@@ -64,6 +65,7 @@ struct DisplayPass {
     bool dotsUnderHalfPixel = false;  // a mark's dot (6 km) under half a pixel
     std::vector<Shape> pending;  // room for a row's drawing; the first `pendingCount` are waiting
     std::size_t pendingCount = 0;
+    RowPixels row;               // the row's cells as the lanes work them out
 };
 DisplayPass StartDisplayPass();
 // Takes the screen's mapping (again, after a drawing call that may have changed it).
@@ -109,6 +111,9 @@ void StepBodies(GlobeRun& run);
 // The Earth disc, and the atmosphere halo when `halo` (earth_disc.cpp): drawn
 // once for a view, then put back from a kept copy of their pixels.
 void DrawEarthAndHalo(bool halo);
+// A cleared frame's start: clear_screen() and DrawEarthAndHalo(halo), from a
+// copy of the two that the screen keeps while nothing they depend on changes.
+void ClearAndDrawEarthAndHalo(bool halo);
 void DrawEarthDisc();
 void DrawAtmosphereHalo();
 // Drops the kept copy, so that the next frame draws the circles again.
@@ -126,6 +131,8 @@ void ApplyAirDrag(GlobeRun& run, int i, int j);
 // Drawing (debris_display.cpp).
 void DrawBodies(const GlobeRun& run);
 void DrawFlyingDebris(const GlobeRun& run, DisplayPass& pass, int i, int j);
+// Each flying particle of row i and then its landing mark, cell by cell, added to the pending drawing.
+void DrawDisplayRow(GlobeRun& run, DisplayPass& pass, int i);
 
 // Further phases, each in its own file.
 void DrawFire(GlobeRun& run, int i, int j);          // fires.cpp: inside the debris pass, after the move
@@ -136,6 +143,11 @@ void DrawLandingMark(GlobeRun& run, DisplayPass& pass, int i, int j);
 // to 150, added to the pass's pending drawing. Sets `MarkColour`; a labelled
 // mark draws all that is pending, sets the text colours and presents a frame.
 void DrawImpactMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, int j);
+// The craters' pixels of a mark from (x1, y1) to (x2, y2), under half a pixel,
+// whose ends fall on the diagonal neighbours (ax, ay) and (bx, by): the other
+// two corners, where a crater centre falls on them, one pixel a crater.
+void AddDiagonalCraterPixels(DisplayPass& pass, float x1, float x2, float y1, float y2, double ax, double ay,
+                             double bx, double by, Colour colour);
 void DrawCraters(GlobeRun& run);                     // craters.cpp: after the display pass
 void DrawGlobeStatusBars(const GlobeRun& run);       // status_bars.cpp: ends with the frame's display_frame
 

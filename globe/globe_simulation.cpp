@@ -57,12 +57,7 @@ bool RunDisplayPass(GlobeRun& run, std::string& key) {
     std::string waiting = std::exchange(key, std::string());
     DisplayPass pass = StartDisplayPass();
     for (int i = 1; i <= kGlobeRowsLast; ++i) {
-        for (int j = 1; j <= kGridCells; ++j) {
-            // A cell is one or the other: flying above state 1, landed at 1.
-            const double state = Sim.ParticleState[i][j];
-            if (state > 1) DrawFlyingDebris(run, pass, i, j);
-            if (state == 1) DrawLandingMark(run, pass, i, j);
-        }
+        DrawDisplayRow(run, pass, i);
         DrawPendingShapes(pass);
         key = waiting.empty() ? read_key() : std::exchange(waiting, std::string());
         if (key.size() > 1) return false;
@@ -171,8 +166,11 @@ void RunGlobeFrame(GlobeRun& run, std::string& key) {
     set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
     run.GlobeStep += 1;
     run.Frame += 1;
-    if (!run.KeepTrails) clear_screen();
-    DrawEarthAndHalo(run.AirDrag);
+    if (run.KeepTrails) {
+        DrawEarthAndHalo(run.AirDrag);
+    } else {
+        ClearAndDrawEarthAndHalo(run.AirDrag);
+    }
     DrawWorldOutline(run);
     // Drawn and dropped: they move the shared sequence on before the fires draw from it.
     for (int n = 0; n < 5; ++n) random_number();

@@ -106,13 +106,7 @@ bool AddMarkAsPixels(DisplayPass& pass, bool dot, float x1, float x2, float y1, 
     if (across == 0 && down == 0) return true;
     AddPendingShape(pass, Shape::Kind::Pixel, false, colour, bx, by);
     if (across == 0 || down == 0 || !pass.craters) return true;
-    // Ends on a diagonal: a crater may fall on one of the other two corners.
-    const float dx = x2 - x1, dy = y2 - y1;
-    for (const float share : {0.25f, 0.5f, 0.75f}) {
-        const double cx = m.x(x1 + share * dx), cy = m.y(y1 + share * dy);
-        if ((cx == ax && cy == ay) || (cx == bx && cy == by)) continue;
-        AddPendingShape(pass, Shape::Kind::Pixel, false, colour, cx, cy);
-    }
+    AddDiagonalCraterPixels(pass, x1, x2, y1, y2, ax, ay, bx, by, colour);
     return true;
 }
 
@@ -148,6 +142,17 @@ void DrawMark(DisplayPass& pass, float x1, float x2, float y1, float y2, int i, 
 }
 
 }  // namespace
+
+void AddDiagonalCraterPixels(DisplayPass& pass, float x1, float x2, float y1, float y2, double ax, double ay,
+                             double bx, double by, Colour colour) {
+    const PixelMapping& m = pass.map;
+    const float dx = x2 - x1, dy = y2 - y1;
+    for (const float share : {0.25f, 0.5f, 0.75f}) {
+        const double cx = m.x(x1 + share * dx), cy = m.y(y1 + share * dy);
+        if ((cx == ax && cy == ay) || (cx == bx && cy == by)) continue;
+        AddPendingShape(pass, Shape::Kind::Pixel, false, colour, cx, cy);
+    }
+}
 
 // One mark from its start (x1, y1), towards where the particle was two steps
 // back, to its landing point (x2, y2), in world coordinates of the view;

@@ -21,7 +21,14 @@
 //     after its own; in the Swift-Tuttle scenes its whole row and column) and
 //     the last cell (whose step leaves its values in the shared state) always
 //     take the plain step. A line's word of cells with no plain cell among
-//     them is plotted in one run, with room for all of it made first.
+//     them is plotted in one run, with room for all of it made first;
+//   - the scan for the moving cells and the kernel can be shared by rows
+//     across threads (SetIntegrationThreads): the scan only reads the states,
+//     a kernel step reads and writes only its own cell, its row's bits and
+//     plotted positions, and the inputs and the cells left to the plain step
+//     are fixed before the kernel starts, so no split changes a result. The
+//     sweep stays on the calling thread.
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -225,10 +232,79 @@ void Sweep(const KernelGrid& grid, const CellBits& order, const CellBits& plainO
 KernelGrid gGrid;  // scratch space, filled afresh on every fast pass
 constexpr int kMiddle = 150;  // the middle row and column of the grid, the nucleus's
 
+// How the scan and the kernel are shared across threads (see SetIntegrationThreads).
+struct KernelSplit {
+    int threads = kIntegrationThreads;  // 0: parallel_threads()
+    int fewestCells = kFewestCellsToSplit;
+    // Moving cells of the previous fast pass: whether this pass's scan is worth
+    // sharing before its own count is known. It decides only who does the work.
+    int lastMoving = 0;
+};
+constexpr int kMaxSplit = 8;
+KernelSplit gSplit;
+
+int ChosenThreads() { return std::min(gSplit.threads > 0 ? gSplit.threads : parallel_threads(), kMaxSplit); }
+
+// Threads that share this pass's scan and kernel: 1 below the threshold.
+int SplitThreads(int cells) { return cells < gSplit.fewestCells ? 1 : ChosenThreads(); }
+
+// Rows start[k] to start[k + 1] - 1 are thread k's. Each thread works on the
+// same rows pass after pass while the comet keeps its shape, so they stay in
+// its cache.
+struct RowSplit {
+    int threads = 1;
+    int start[kMaxSplit + 1] = {};
+};
+
+RowSplit EvenRows(int threads) {
+    RowSplit split;
+    split.threads = threads;
+    for (int k = 0; k <= threads; ++k) split.start[k] = 1 + kGridCells * k / threads;
+    return split;
+}
+
+// Rows split so that each thread gets about as many of `cells` as the others.
+RowSplit RowsByCells(int threads, const CellBits& cells, int total) {
+    RowSplit split;
+    split.threads = threads;
+    split.start[0] = 1;
+    int k = 1;
+    int sum = 0;
+    for (int i = 1; i <= kGridCells && k < threads; ++i) {
+        for (const uint64_t word : cells[i]) sum += std::popcount(word);
+        while (k < threads && static_cast<long>(sum) * threads >= static_cast<long>(total) * k) split.start[k++] = i + 1;
+    }
+    for (; k <= threads; ++k) split.start[k] = kGridCells + 1;
+    return split;
+}
+
+template <typename Work>
+void ForRows(const RowSplit& split, const Work& work) {
+    if (split.threads <= 1) {
+        work(1, kGridCells);
+        return;
+    }
+    run_chunks(split.threads, split.threads, [&split, &work](int k) {
+        if (split.start[k] < split.start[k + 1]) work(split.start[k], split.start[k + 1] - 1);
+    });
+}
+
+int CountCells(const CellBits& bits) {
+    int count = 0;
+    for (int i = 1; i <= kGridCells; ++i) {
+        for (const uint64_t word : bits[i]) count += std::popcount(word);
+    }
+    return count;
+}
+
 void FastPass(const ParticlePass& physics, PassSettings& pass) {
     KernelGrid& grid = gGrid;
     const bool rowsFirst = Sim.StepCount % 2 == 0;
-    FindMovingCells(grid, !rowsFirst);
+    ForRows(EvenRows(SplitThreads(gSplit.lastMoving)),
+            [&grid](int first, int last) { FindMovingRows(grid, first, last); });
+    const int movingCells = ChosenThreads() > 1 ? CountCells(grid.moving) : 0;
+    gSplit.lastMoving = movingCells;
+    if (!rowsFirst) ByColumn(grid.moving, grid.movingByColumn);
     for (auto& row : grid.plain) {
         for (uint64_t& word : row) word = 0;
     }
@@ -249,7 +325,12 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
     MarkLastCellPlain(grid, order, rowsFirst);
     static const bool wideAvailable = WideKernelAvailable();
     const bool wide = wideAvailable && gPath == IntegrationPath::Fastest;
-    RunParticleKernel(Inputs(physics, pass.timeStep), grid, wide);
+    const KernelInputs inputs = Inputs(physics, pass.timeStep);
+    const int threads = SplitThreads(movingCells);
+    const RowSplit rows = threads > 1 ? RowsByCells(threads, grid.moving, movingCells) : RowSplit{};
+    ForRows(rows, [&inputs, &grid, wide](int first, int last) {
+        RunParticleKernel(inputs, grid, wide, first, last);
+    });
 
     // The plain cells in visiting order too, so that each line's words say which they are.
     if (!rowsFirst) ByColumn(grid.plain, grid.plainByColumn);
@@ -264,6 +345,11 @@ void FastPass(const ParticlePass& physics, PassSettings& pass) {
 }  // namespace
 
 void SetIntegrationPath(IntegrationPath path) { gPath = path; }
+
+void SetIntegrationThreads(int threads, int fewestCells) {
+    gSplit.threads = threads;
+    gSplit.fewestCells = fewestCells;
+}
 
 void IntegrateParticles() {
     BeginParticlePass();

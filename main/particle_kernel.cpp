@@ -133,8 +133,8 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     return static_cast<unsigned>(_mm256_movemask_pd(store));
 }
 
-[[gnu::target("avx2")]] void RunKernelAvx2(const KernelInputs& in, KernelGrid& grid) {
-    for (int i = 1; i <= kGridCells; ++i) {
+[[gnu::target("avx2")]] void RunKernelAvx2(const KernelInputs& in, KernelGrid& grid, int firstRow, int lastRow) {
+    for (int i = firstRow; i <= lastRow; ++i) {
         for (int w = 0; w < kCellWords; ++w) {
             uint64_t todo = grid.moving[i][w] & ~grid.plain[i][w];
             while (todo != 0) {
@@ -222,9 +222,10 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     return ok;
 }
 
-[[gnu::target("avx512f,avx512dq,avx512vl")]] void RunKernelAvx512(const KernelInputs& in, KernelGrid& grid) {
+[[gnu::target("avx512f,avx512dq,avx512vl")]] void RunKernelAvx512(const KernelInputs& in, KernelGrid& grid, int firstRow,
+                                                                   int lastRow) {
     constexpr int kOctet = 8;
-    for (int i = 1; i <= kGridCells; ++i) {
+    for (int i = firstRow; i <= lastRow; ++i) {
         for (int w = 0; w < kCellWords; ++w) {
             uint64_t todo = grid.moving[i][w] & ~grid.plain[i][w];
             while (todo != 0) {
@@ -247,10 +248,10 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 
 // Sixteen cells at a time: most are empty, with states of exactly 0, which
 // one test of their bit patterns passes over.
-[[gnu::target("avx2")]] void FindMovingCellsAvx2(KernelGrid& grid) {
+[[gnu::target("avx2")]] void FindMovingRowsAvx2(KernelGrid& grid, int firstRow, int lastRow) {
     constexpr int kBlock = 16;
     static_assert(kKernelColumns % kBlock == 0 && kKernelColumns <= kGridLast + 1);
-    for (int i = 1; i <= kGridCells; ++i) {
+    for (int i = firstRow; i <= lastRow; ++i) {
         const double* row = Sim.ParticleState[i];
         uint64_t* words = grid.moving[i];
         for (int w = 0; w < kCellWords; ++w) words[w] = 0;
@@ -427,10 +428,7 @@ void ByColumn(const CellBits& byRow, CellBits& byColumn) {
     }
 }
 
-void FindMovingCells(KernelGrid& grid, bool byColumn) {
-    FindMovingCellsAvx2(grid);
-    if (byColumn) ByColumn(grid.moving, grid.movingByColumn);
-}
+void FindMovingRows(KernelGrid& grid, int firstRow, int lastRow) { FindMovingRowsAvx2(grid, firstRow, lastRow); }
 
 bool WideKernelAvailable() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
@@ -441,10 +439,10 @@ std::size_t RowWordPoints(const KernelGrid& grid, int i, int w, uint64_t bits, c
     return RowWordPointsAvx512(grid, i, w, bits, uniform, out);
 }
 
-void RunParticleKernel(const KernelInputs& in, KernelGrid& grid, bool wide) {
+void RunParticleKernel(const KernelInputs& in, KernelGrid& grid, bool wide, int firstRow, int lastRow) {
     if (wide) {
-        RunKernelAvx512(in, grid);
+        RunKernelAvx512(in, grid, firstRow, lastRow);
     } else {
-        RunKernelAvx2(in, grid);
+        RunKernelAvx2(in, grid, firstRow, lastRow);
     }
 }

@@ -62,8 +62,9 @@ bool WideKernelAvailable();
 // The same cells by column.
 void ByColumn(const CellBits& byRow, CellBits& byColumn);
 
-// Fills `moving`, and `movingByColumn` when asked, from the particle states (1 to 3.5 moves).
-void FindMovingCells(KernelGrid& grid, bool byColumn);
+// Fills rows firstRow to lastRow of `moving` from the particle states (1 to 3.5
+// moves), reading and writing nothing outside them.
+void FindMovingRows(KernelGrid& grid, int firstRow, int lastRow);
 
 // The points of the kernel's cells among `bits` (cells (i, w * 64 + k) for
 // each bit k, none of them plain), in column order, as the plain step would
@@ -79,4 +80,7 @@ std::size_t RowWordPoints(const KernelGrid& grid, int i, int w, uint64_t bits, c
 // capture distance, within a planet's reach, near a float rounding boundary,
 // far enough out for the far cut) is left untouched and added to `plain`.
 // `wide`: eight cells at a time (only where WideKernelAvailable), else four.
-void RunParticleKernel(const KernelInputs& in, KernelGrid& grid, bool wide);
+// Works on rows firstRow to lastRow alone: a cell's step reads and writes
+// only that cell and its row's bits and plotted positions, so disjoint row
+// ranges may run at the same time on other threads.
+void RunParticleKernel(const KernelInputs& in, KernelGrid& grid, bool wide, int firstRow, int lastRow);

@@ -22,6 +22,15 @@ void IntegrateParticles();         // velocity and position of every active part
 // and the benchmark).
 enum class IntegrationPath { Fastest, Avx2, Plain };
 void SetIntegrationPath(IntegrationPath path);
+// How many threads share the fast pass's scan of the states and its kernel:
+// 0 for parallel_threads(), 1 for the calling thread alone; a pass shares them
+// only when it moves at least `fewestCells` cells. Any split gives the same
+// results. The program keeps to one thread: on a machine shared with other
+// work, helper threads made its passes slower, not faster (the benchmark
+// measures both).
+constexpr int kIntegrationThreads = 1;
+constexpr int kFewestCellsToSplit = 2000;
+void SetIntegrationThreads(int threads, int fewestCells = kFewestCellsToSplit);
 void OutgassingRingsAndEjecta();   // outgassing, range rings, Earth ejecta
 void StatusBarsAndImageSeries();   // status bars, the presented frame, a due series image
 // Dispatches `KeyPress`; returns true when the restart point is to be entered.

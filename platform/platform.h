@@ -363,3 +363,19 @@ void beep();
 // closed, the headless frame limit reached), as every other call here does by
 // then: for a long computation that calls nothing else here for a while.
 void check_end_request();
+
+// ---------------------------------------------------------------------------
+// Work shared across cores
+// ---------------------------------------------------------------------------
+
+// How many threads run_chunks is worth at most here: the processor's cores, at most 4.
+int parallel_threads();
+// Runs work(chunk) for every chunk from 0 to chunks - 1, on the calling thread
+// and up to threads - 1 helper threads, in any order and at the same time;
+// returns when all have run. Thread k (the caller is 0) runs chunks k,
+// k + threads, ... unless another has taken them first, so a chunk that
+// covers the same data on every call tends to stay with one cache. Calls
+// from several threads take turns; `work` must not throw nor call this. The helpers start on first
+// use and stay, spinning briefly after each call and then sleeping. With
+// threads <= 1 every chunk runs here, in order.
+void run_chunks(int threads, int chunks, const std::function<void(int)>& work);

@@ -196,3 +196,56 @@ TEST(GlobeDisplay, TheKeptDiscIsTheDrawnDisc) {
 }
 
 }  // namespace
+
+TEST(GlobeDisplay, AClearedFrameFromTheKeptDiscIsAClearAndTheDrawnDisc) {
+    // Whatever was drawn since, and when the halo, the window, the view port,
+    // the background or the screen's kept copy change between frames, a
+    // frame started from the kept disc is the cleared screen with the circles.
+    AfterStartUp([] {
+        ForgetEarthDiscPixels();
+        SetGlobeEntryWindow();
+        struct Change {
+            const char* name;
+            bool halo;
+            std::function<void()> apply;
+        };
+        const Change changes[] = {
+            {"none", true, [] {}},
+            {"drawing over the disc", true,
+             [] {
+                 draw_line(-9000, -5000, 9000, 5000, kOwn);
+                 draw_circle(0, 0, 5000, kOwn);
+                 print_text_at(700, 480, "over the disc");
+             }},
+            {"noise everywhere", true, [] { FillWithNoise(); }},
+            {"no halo", false, [] { draw_line(-9000, 5000, 9000, -5000, kOwn); }},
+            {"the halo again", true, [] {}},
+            {"another background", true, [] { set_colour(kOwn, rgb_colour(0, 0, 90)); }},
+            {"the black background", true, [] { set_colour(kOwn, rgb_colour(0, 0, 0)); }},
+            {"a narrow view port", true, [] { set_view_port(200, 100, 1000, 600); }},
+            {"the whole screen", true, [] { set_whole_screen_view_port(); }},
+            {"another kept copy", true, [] { keep_screen_rect({0, 0, 10, 10}); }},
+            {"a wider window", true, [] { Sim.WindowX1 -= 2000; }},
+            {"a frame with trails kept in another window", true,
+             [] {
+                 Sim.WindowX2 += 1500;
+                 set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+                 DrawEarthAndHalo(true);
+             }},
+        };
+        for (const Change& c : changes) {
+            for (int frame = 0; frame < 2; ++frame) {
+                SCOPED_TRACE(testing::Message() << c.name << ", frame " << frame);
+                if (frame == 0) c.apply();
+                set_window_coordinates(Sim.WindowX1, Sim.WindowY1, Sim.WindowX2, Sim.WindowY2);
+                ClearAndDrawEarthAndHalo(c.halo);
+                const std::vector<Colour> kept = ScreenPixels();
+                clear_screen();
+                DrawEarthDisc();
+                if (c.halo) DrawAtmosphereHalo();
+                EXPECT_TRUE(kept == ScreenPixels());
+                draw_line(-3000, -3000, 3000, 3000, kOwn);  // drawn over before the next frame
+            }
+        }
+    });
+}

@@ -465,19 +465,8 @@ TEST(LandingMarks, MarksAndPointsMappedHereSetTheShapesPixels) {
         Sim.CentralRadius = 6371;
         Sim.UniformColourName = "No";
         ScatterMarks();
-        struct Window {
-            float x1, y1, x2, y2;
-        };
-        // The entry window (marks with dots), 9000 km (dots of more than half
-        // a pixel), 6000 and 1500 km (no dot; craters of a pixel or more), and a
-        // narrow one whose marks are labelled.
-        const Window windows[] = {{-14850, -8355, 14850, 8355},
-                                  {-4500, -2531, 4500, 2531},
-                                  {-3000, -1688, 3000, 1688},
-                                  {-2000, 3000, -500, 3844},
-                                  {-200, -150, 200, 150}};
         for (const char* mode : {"Both", "Craters", "Words", "None"}) {
-            for (const Window& w : windows) {
+            for (const MarkWindow& w : kMarkWindows) {
                 for (const bool narrowPort : {false, true}) {
                     for (const GlobeViewName view : {GlobeViewName::Front, GlobeViewName::LeftSide}) {
                         SCOPED_TRACE(testing::Message() << mode << " " << w.x2 - w.x1 << " km, port " << narrowPort

@@ -38,6 +38,19 @@ inline void SetWindow(float x1, float y1, float x2, float y2) {
 // The window the regional scenarios give the globe.
 inline void SetGlobeEntryWindow() { SetWindow(-14850, -8355, 14850, 8355); }
 
+// Windows in which the landing marks take each of their forms: the entry
+// window (marks with dots), 9000 km (dots of more than half a pixel), 6000
+// and 1500 km (no dot; craters of a pixel or more), and a narrow one whose
+// marks are labelled.
+struct MarkWindow {
+    float x1, y1, x2, y2;
+};
+inline constexpr MarkWindow kMarkWindows[] = {{-14850, -8355, 14850, 8355},
+                                              {-4500, -2531, 4500, 2531},
+                                              {-3000, -1688, 3000, 1688},
+                                              {-2000, 3000, -500, 3844},
+                                              {-200, -150, 200, 150}};
+
 // Clears the screen under the world window `WindowX1` .. `WindowY2`, lets
 // `draw` draw and returns the screen.
 inline std::vector<Colour> ScreenWith(const std::function<void()>& draw) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +63,38 @@ uint64_t PassFingerprint() {
     return f.Value();
 }
 
+// A way of running the integration pass: the path, and how many threads
+// share the fast pass's scan and kernel from how many moving cells on.
+struct PassWay {
+    const char* label;
+    IntegrationPath path;
+    int threads = 1;
+    int fewestCells = kFewestCellsToSplit;
+};
+
+void Use(const PassWay& way) {
+    SetIntegrationPath(way.path);
+    SetIntegrationThreads(way.threads, way.fewestCells);
+}
+void UseDefaults() {
+    SetIntegrationPath(IntegrationPath::Fastest);
+    SetIntegrationThreads(kIntegrationThreads);
+}
+
+const PassWay kPlain{"plain", IntegrationPath::Plain};
+// The fastest kernel the processor has and the four-lane one, on the calling
+// thread alone and split across threads on every pass (even one with a single
+// moving cell, so that rows without cells, and threads without rows, occur).
+const PassWay kFastWays[] = {
+    {"fastest", IntegrationPath::Fastest, 1},
+    {"AVX2 on 3 threads", IntegrationPath::Avx2, 3, 1},
+    {"fastest on 4 threads", IntegrationPath::Fastest, 4, 1},
+};
+
 // The fingerprint after every presented pass of a run of `scene` with `keys`.
-std::vector<uint64_t> RunFingerprints(IntegrationPath path, const std::string& scene,
+std::vector<uint64_t> RunFingerprints(const PassWay& way, const std::string& scene,
                                       const std::vector<std::string>& keys, uint64_t passes) {
-    SetIntegrationPath(path);
+    Use(way);
     std::vector<uint64_t> prints;
     HeadlessScript script = ScriptWithKeys(keys);
     script.end_after_frames = passes;
@@ -81,7 +110,7 @@ std::vector<uint64_t> RunFingerprints(IntegrationPath path, const std::string& s
         StartUp();
         SceneRestartLoop(scene);
     });
-    SetIntegrationPath(IntegrationPath::Fastest);
+    UseDefaults();
     return prints;
 }
 
@@ -96,10 +125,16 @@ std::vector<std::string> Keys(std::vector<std::string> more) {
 }
 
 // Fewer passes where the sanitizers slow every step down.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer, whose part is the split across threads, only the split runs.
+#if defined(__SANITIZE_THREAD__)
+constexpr uint64_t kPasses = 60;
+constexpr bool kSplitRunsOnly = true;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr uint64_t kPasses = 300;
+constexpr bool kSplitRunsOnly = false;
 #else
 constexpr uint64_t kPasses = 1200;
+constexpr bool kSplitRunsOnly = false;
 #endif
 
 struct SceneRun {
@@ -117,12 +152,12 @@ class FastPassRuns : public ::testing::TestWithParam<SceneRun> {};
 // scene, with the tilt figure, the views and the colours changed on the way.
 TEST_P(FastPassRuns, EveryPassEqualsThePlainPass) {
     const SceneRun& run = GetParam();
-    const std::vector<uint64_t> plain = RunFingerprints(IntegrationPath::Plain, *run.scene, run.keys, run.passes);
+    const std::vector<uint64_t> plain = RunFingerprints(kPlain, *run.scene, run.keys, run.passes);
     ASSERT_EQ(plain.size(), run.passes);
-    // The fastest kernel the processor has, and the four-lane one.
-    for (const IntegrationPath path : {IntegrationPath::Fastest, IntegrationPath::Avx2}) {
-        SCOPED_TRACE(path == IntegrationPath::Fastest ? "fastest" : "AVX2");
-        const std::vector<uint64_t> fast = RunFingerprints(path, *run.scene, run.keys, run.passes);
+    for (const PassWay& way : kFastWays) {
+        if (kSplitRunsOnly && way.threads == 1) continue;
+        SCOPED_TRACE(way.label);
+        const std::vector<uint64_t> fast = RunFingerprints(way, *run.scene, run.keys, run.passes);
         ASSERT_EQ(fast.size(), plain.size());
         for (std::size_t n = 0; n < plain.size(); ++n) ASSERT_EQ(fast[n], plain[n]) << "pass " << n + 1;
     }
@@ -147,24 +182,26 @@ INSTANTIATE_TEST_SUITE_P(
 // Cells at the kernel's edges, one pass each
 // ---------------------------------------------------------------------------
 
-// One pass with each path from the same state; the fingerprints and the
+// One pass with each way from the same state; the fingerprints and the
 // shared values the pass leaves must agree.
 void ExpectOnePassEqual(const std::function<void()>& place, const std::string& scene = kOvertaking,
                         int32_t step = 300) {
     auto before = std::make_unique<SimulationState>();
-    uint64_t prints[3];
-    uint32_t randoms[3];
-    const IntegrationPath paths[3] = {IntegrationPath::Plain, IntegrationPath::Fastest, IntegrationPath::Avx2};
+    constexpr int kWays = 1 + std::size(kFastWays);
+    uint64_t prints[kWays];
+    uint32_t randoms[kWays];
+    const PassWay* ways[kWays] = {&kPlain};
+    for (int k = 1; k < kWays; ++k) ways[k] = &kFastWays[k - 1];
     WithScene(scene, [&] {
         Sim.StepCount = step;
         place();
         *before = Sim;
         const uint32_t random = random_state();
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kWays; ++k) {
             Sim = *before;
             set_random_state(random);
             clear_screen();
-            SetIntegrationPath(paths[k]);
+            Use(*ways[k]);
             for (int pass = 0; pass < 2; ++pass) {
                 Sim.StepCount += 1;  // one pass of each visiting order
                 IntegrateParticles();
@@ -172,11 +209,11 @@ void ExpectOnePassEqual(const std::function<void()>& place, const std::string& s
             prints[k] = PassFingerprint();
             randoms[k] = random_state();
         }
-        SetIntegrationPath(IntegrationPath::Fastest);
+        UseDefaults();
     });
-    for (int k = 1; k < 3; ++k) {
-        EXPECT_EQ(prints[k], prints[0]) << "path " << k;
-        EXPECT_EQ(randoms[k], randoms[0]) << "path " << k;
+    for (int k = 1; k < kWays; ++k) {
+        EXPECT_EQ(prints[k], prints[0]) << ways[k]->label;
+        EXPECT_EQ(randoms[k], randoms[0]) << ways[k]->label;
     }
 }
 
