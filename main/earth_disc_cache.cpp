@@ -35,6 +35,10 @@ struct DiscCache {
     PixelRect box{};
     bool empty = false;  // the disc lies wholly outside the view port
     uint64_t kept = 0;   // the screen's copy of the box (keep_screen_rect)
+    // The copy with the kept tilt figure over it, and which learning of the
+    // figure that is (0: none made).
+    uint64_t keptWithFigure = 0;
+    uint64_t figureLearning = 0;
 };
 DiscCache gCache;
 
@@ -85,6 +89,7 @@ struct FigureCache {
     bool valid = false;
     FigureKey key{};
     std::vector<ScreenPixel> pixels;
+    uint64_t learning = 0;  // counts the learnings, naming the pixels held
 };
 FigureCache gFigure;
 
@@ -161,8 +166,20 @@ std::vector<ScreenPixel> LearnFigure(const PixelRect& box) {
     return figure;
 }
 
+// True when this pass will put the kept figure back at its turn: the test
+// DrawKeptEarthTiltFigure makes, which nothing drawn before it changes.
+bool KeptFigureWillBePut() {
+    if (Sim.LatitudeLines != 1 || !gFigure.valid) return false;
+    const std::optional<FigureKey> key = CurrentFigureKey();
+    return key && *key == gFigure.key;
+}
+
 }  // namespace
 
+// A figure put back on every pass is put back with the disc as well: its
+// pixels then hold their colours when it is put, are not noted as drawn on,
+// and the next clear has fewer to write. Whatever is drawn over them before
+// the figure's turn, the figure's turn puts them back as before.
 bool ClearWithKeptEarthDisc() {
     if (!gCache.valid) return false;
     const std::optional<DiscKey> key = CurrentKey();
@@ -170,6 +187,13 @@ bool ClearWithKeptEarthDisc() {
     if (gCache.empty) {
         clear_screen();
         return true;
+    }
+    if (KeptFigureWillBePut()) {
+        if (gCache.keptWithFigure == 0 || gCache.figureLearning != gFigure.learning) {
+            gCache.keptWithFigure = keep_screen_rect_overlaid(gCache.kept, gFigure.pixels);
+            gCache.figureLearning = gFigure.learning;
+        }
+        if (gCache.keptWithFigure != 0 && clear_screen_to_kept(gCache.keptWithFigure)) return true;
     }
     return clear_screen_to_kept(gCache.kept);
 }
@@ -183,13 +207,17 @@ void CacheEarthDisc() {
     gCache.key = *key;
     gCache.empty = !DiscBox(key->view, key->centreX, key->centreY, key->radius, gCache.box);
     gCache.kept = gCache.empty ? 0 : keep_screen_rect(gCache.box);
+    gCache.keptWithFigure = 0;
     gCache.valid = gCache.empty || gCache.kept != 0;
 }
 
 void DrawKeptEarthTiltFigure() {
     const std::optional<FigureKey> key = CurrentFigureKey();
     if (key && gFigure.valid && *key == gFigure.key) {
-        put_screen_pixels(gFigure.pixels);
+        // The copy with this learning of the figure over it knows which of
+        // its pixels the clear put back.
+        const bool overlaid = gCache.keptWithFigure != 0 && gCache.figureLearning == gFigure.learning;
+        if (!overlaid || !put_kept_overlay(gCache.keptWithFigure)) put_screen_pixels(gFigure.pixels);
         return;
     }
     gFigure.valid = false;
@@ -202,6 +230,7 @@ void DrawKeptEarthTiltFigure() {
         return;
     }
     gFigure.pixels = LearnFigure(box);
+    ++gFigure.learning;
     gFigure.key = *key;
     gFigure.valid = true;
     put_screen_pixels(gFigure.pixels);
@@ -209,6 +238,7 @@ void DrawKeptEarthTiltFigure() {
 
 void ForgetEarthDiscCache() {
     gCache.valid = false;
+    gCache.keptWithFigure = 0;
     gFigure.valid = false;
     gFigure.lastDrawn.reset();
 }

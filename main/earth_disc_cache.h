@@ -4,7 +4,9 @@
 // Clears the screen for a skip-scene pass. When the kept disc was drawn for
 // the same screen size, view port, world window, background colour and
 // central body, it is put back in the same sweep and true is returned;
-// otherwise the screen is only cleared and false is returned.
+// otherwise the screen is only cleared and false is returned. The skip
+// scene's drawing follows: a kept tilt figure that it will put back may come
+// back with the disc.
 bool ClearWithKeptEarthDisc();
 
 // Keeps the disc just drawn over the cleared screen for the passes that follow.

@@ -138,10 +138,11 @@ bool RestingPictureFits(const std::optional<ViewKey>& view) {
 // a group of columns are gathered two layers at a time and tested once, since
 // this runs over every column on every pass while the particles lie still.
 // The drawing of the pass has pushed the columns out of the caches; the
-// columns a little ahead are asked for while these are read.
+// column 64 ahead (about 16 KB on) is asked for while this one is read, far
+// enough for its lines to arrive in time.
 bool AllEjectaAtRest() {
     static_assert(kEjectaLayers == 7, "the loads below cover layers 1 to 7");
-    constexpr int kAhead = 16;
+    constexpr int kAhead = 64;
     constexpr int kGroup = 16;
     const __m128i magnitude = _mm_set1_epi64x(0x7FFFFFFFFFFFFFFF);
     for (int first = 1; first <= kEjectaColumns; first += kGroup) {

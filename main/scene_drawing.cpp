@@ -2,6 +2,7 @@
 #include "main/scene_drawing.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "main/earth_disc_cache.h"
@@ -20,25 +21,49 @@ int NucleusIndex(double index) { return checked_subscript(index, 0, kGridLast).v
 // pass's disc drawing takes it and clears it.
 bool gKeptDiscPlaced = false;
 
+// The shades of the disc's circle of radius `LoopK`.
+void ShadeEarthCircle(double radius) {
+    Sim.ShadeBlue = static_cast<float>(255 - 100 * Sim.LoopK / radius);
+    Sim.ShadeRedGreen = static_cast<float>(165 - 160 * Sim.LoopK / radius);
+}
+
+// The loop's variables as its last turn leaves them, when the kept disc needs
+// no circles: while the counter stays below 2^24 every step of 5 is exact, so
+// it runs 7, 12, 17, ... and its last value follows from the limit; only the
+// last turn's shades survive the loop. Beyond that the turns are counted out.
+void EarthDiscLoopVariables(double radius, float last) {
+    constexpr float kExactCounter = 16777216.0f - 16;
+    if (last >= 7 && last < kExactCounter) {
+        const int32_t lastTurn = 7 + 5 * ((static_cast<int32_t>(last) - 7) / 5);
+        Sim.LoopK = static_cast<float>(lastTurn);
+        ShadeEarthCircle(radius);
+        Sim.LoopK = Sim.LoopK + 5;
+        return;
+    }
+    for (Sim.LoopK = 7; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + 5) ShadeEarthCircle(radius);
+}
+
 // The Earth as concentric circles 5 km apart, shading from light blue at the
 // centre to dark blue at the rim. The loop counter is the single-precision
 // `LoopK`, with its limit taken in the counter's precision. The disc is the
 // same picture on every pass until the window or the screen changes, so once
-// drawn it is kept and put back with the clear; the loop still runs for its variables.
+// drawn it is kept and put back with the clear; the loop's variables are
+// still left as the loop leaves them.
 void DrawEarthDisc() {
     const bool kept = gKeptDiscPlaced;
     gKeptDiscPlaced = false;
     const double radius = Sim.CentralRadius;
     const float last = static_cast<float>(radius);
-    for (Sim.LoopK = 7; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + 5) {
-        Sim.ShadeBlue = static_cast<float>(255 - 100 * Sim.LoopK / radius);
-        Sim.ShadeRedGreen = static_cast<float>(165 - 160 * Sim.LoopK / radius);
-        if (!kept) {
-            draw_circle(Sim.CentralX, Sim.CentralY, Sim.LoopK,
-                        rgb_colour(Sim.ShadeRedGreen, Sim.ShadeRedGreen, Sim.ShadeBlue));
-        }
+    if (kept) {
+        EarthDiscLoopVariables(radius, last);
+        return;
     }
-    if (!kept) CacheEarthDisc();
+    for (Sim.LoopK = 7; Sim.LoopK <= last; Sim.LoopK = Sim.LoopK + 5) {
+        ShadeEarthCircle(radius);
+        draw_circle(Sim.CentralX, Sim.CentralY, Sim.LoopK,
+                    rgb_colour(Sim.ShadeRedGreen, Sim.ShadeRedGreen, Sim.ShadeBlue));
+    }
+    CacheEarthDisc();
 }
 
 // The tilt figure is the same picture too while the view, the body and the

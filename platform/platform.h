@@ -210,6 +210,18 @@ struct ScreenPixel {
 bool draw_circles(const PlotPoint* centres, std::size_t count, double radius,
                   std::vector<ScreenPixel>* drawn = nullptr);
 void put_screen_pixels(const std::vector<ScreenPixel>& pixels);
+// The kept copy with pixels put over it (those outside its rectangle are left
+// out), kept beside it under a number of its own, which clear_screen_to_kept
+// then takes; the copy's own number still puts back the copy alone. For a
+// layer that every frame puts over the kept copy again: its pixels are then
+// back with the clear, and put_kept_overlay(number) puts the layer as
+// put_screen_pixels(pixels) would, leaving alone the pixels that came back
+// with the clear and were not drawn on since. 0 when the screen does not keep
+// that copy; a pixel outside the screen is refused and 0 returned. The
+// overlaid copy goes when another copy is kept; put_kept_overlay then returns
+// false and does nothing.
+uint64_t keep_screen_rect_overlaid(uint64_t kept, const std::vector<ScreenPixel>& pixels);
+bool put_kept_overlay(uint64_t overlaid);
 // Points, solid lines and whole circles, mixed, in one call: the pixels of
 // set_pixel(x, y, colour), draw_line(x, y, x2, y2, colour) or
 // draw_circle(x, y, radius, colour) on each in turn, with the world mapping

@@ -265,6 +265,35 @@ TEST(SceneDrawing, EarthDiscPutBackFromTheCacheEqualsTheDrawnOne) {
     }));
 }
 
+// A pass that puts the kept disc back leaves the disc loop's variables as
+// running the loop would, whatever the radius: none of its turns, one, a
+// limit between two turns, and radii where a step of 5 is no longer exact.
+TEST(SceneDrawing, KeptEarthDiscLeavesTheLoopVariablesOfTheWholeLoop) {
+    ExpectNoErrorBox(WithScene(kCrossing, [] {
+        const double radii[] = {6.5,     7,       11.999,      12,        6371,       6371.5,
+                                6373.9,  1e5 + 3, 16777183.5,  16777184,  16777200.25, 2e7 + 1};
+        for (const double radius : radii) {
+            SCOPED_TRACE(radius);
+            Sim.CentralRadius = radius;
+            float loopK = -1, shadeBlue = -1, shadeRedGreen = -1;
+            const float last = static_cast<float>(radius);
+            for (loopK = 7; loopK <= last; loopK = loopK + 5) {
+                shadeBlue = static_cast<float>(255 - 100 * loopK / radius);
+                shadeRedGreen = static_cast<float>(165 - 160 * loopK / radius);
+            }
+            clear_screen();
+            CacheEarthDisc();
+            ClearForScene();
+            Sim.LoopK = Sim.ShadeBlue = Sim.ShadeRedGreen = -1;
+            DrawScene();
+            EXPECT_TRUE(ClearWithKeptEarthDisc());
+            EXPECT_EQ(Sim.LoopK, loopK);
+            EXPECT_EQ(Sim.ShadeBlue, shadeBlue);
+            EXPECT_EQ(Sim.ShadeRedGreen, shadeRedGreen);
+        }
+    }));
+}
+
 TEST(SceneDrawing, KeptTiltFigureEqualsTheDrawnOneWithTheMoonAndTheTextAbout) {
     ExpectNoErrorBox(WithScene(kOvertaking, [] {
         struct View {
@@ -290,6 +319,36 @@ TEST(SceneDrawing, KeptTiltFigureEqualsTheDrawnOneWithTheMoonAndTheTextAbout) {
                 EXPECT_EQ(ScreenPixels(), drawn) << pass;
                 EXPECT_TRUE(HasText(presented_texts(), 100, 10, " Earth Tilt:" + single_to_string(v.tilt) + "        "));
             }
+        }
+    }));
+}
+
+// The kept figure comes back with the disc's clear only on passes that put it
+// back: switching the figure off, or a new tilt, takes it away at once.
+TEST(SceneDrawing, KeptTiltFigureLeavesWithTheLatitudeLinesOrANewTilt) {
+    ExpectNoErrorBox(WithScene(kOvertaking, [] {
+        struct Look {
+            float tilt;
+            int16_t latitudeLines;
+        };
+        const Look looks[] = {{17, 1}, {17, 0}, {-5, 1}};
+        const auto pass = [](const Look& look) {
+            Sim.EarthTilt = look.tilt;
+            Sim.LatitudeLines = look.latitudeLines;
+            ClearForScene();
+            DrawScene();
+            display_frame();
+            return ScreenPixels();
+        };
+        std::vector<std::vector<Colour>> drawn;
+        for (const Look& look : looks) {
+            ForgetEarthDiscCache();
+            drawn.push_back(pass(look));
+        }
+        ForgetEarthDiscCache();
+        const int order[] = {0, 0, 0, 0, 1, 1, 0, 0, 0, 2, 2, 2, 2, 1, 0, 0, 0, 0};
+        for (std::size_t n = 0; n < std::size(order); ++n) {
+            EXPECT_EQ(pass(looks[order[n]]), drawn[static_cast<std::size_t>(order[n])]) << "pass " << n;
         }
     }));
 }

@@ -405,18 +405,30 @@ TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
     constexpr Colour kBackground = 0xFF203040;
     constexpr PixelRect kKeptRect{60, 50, 139, 89};
     const std::vector<Colour> kept = KeptPattern();
+    // Pixels put over the kept copy: inside it, on its edges and beyond it (left out).
+    const std::vector<ScreenPixel> overlay = {{60, 50, 0xFF0A0B0C}, {100, 70, 0xFF0D0E0F}, {139, 89, 0xFF101112},
+                                              {61, 50, 0xFF131415}, {140, 70, 0xFF161718}, {100, 49, 0xFF191A1B}};
+    std::vector<Colour> overlaid = kept;
+    for (const ScreenPixel& p : overlay) {
+        if (p.x >= kKeptRect.x1 && p.x <= kKeptRect.x2 && p.y >= kKeptRect.y1 && p.y <= kKeptRect.y2)
+            overlaid[static_cast<size_t>(p.y - kKeptRect.y1) * 80 + (p.x - kKeptRect.x1)] = p.colour;
+    }
     struct Clear {
         const char* name;
         PixelRect view;
         bool with_kept;
+        bool with_overlay = false;
     };
     const Clear clears[] = {
         {"whole clear", {0, 0, 319, 199}, false},
         {"whole clear with the kept copy", {0, 0, 319, 199}, true},
         {"band with the kept copy", {0, 30, 319, 170}, true},
         {"narrow view port", {40, 20, 250, 190}, false},
+        {"narrow view port with the kept copy overlaid", {40, 20, 250, 190}, true, true},
         {"narrow view port with the kept copy", {40, 20, 250, 190}, true},
         {"kept copy reaching beyond a band", {0, 70, 319, 120}, true},
+        {"whole clear with the kept copy overlaid", {0, 0, 319, 199}, true, true},
+        {"kept copy overlaid reaching beyond a band", {0, 70, 319, 120}, true, true},
     };
     const std::vector<DrawingCase> cases = DrawingCases();
     HeadlessScript script;
@@ -426,6 +438,10 @@ TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
         write_screen_rect(kKeptRect, kept);
         const uint64_t number = keep_screen_rect(kKeptRect);
         ASSERT_NE(number, 0u);
+        const uint64_t overlaid_number = keep_screen_rect_overlaid(number, overlay);
+        ASSERT_NE(overlaid_number, 0u);
+        EXPECT_NE(overlaid_number, number);
+        EXPECT_EQ(keep_screen_rect_overlaid(number + 7, overlay), 0u);
         present_filled(kBackground);
         uint32_t colour = 0xFF000100;
         size_t next_clear = 0;
@@ -439,7 +455,7 @@ TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
                 set_view_port(clear.view.x1, clear.view.y1, clear.view.x2, clear.view.y2);
                 set_colour(kWhite, kBackground);
                 if (clear.with_kept) {
-                    ASSERT_TRUE(clear_screen_to_kept(number));
+                    ASSERT_TRUE(clear_screen_to_kept(clear.with_overlay ? overlaid_number : number));
                 } else {
                     clear_screen();
                 }
@@ -452,11 +468,56 @@ TEST(Frames, AClearAfterAnyDrawingLeavesWhatAClearOfEveryPixelWould) {
                     for (int y = kKeptRect.y1; y <= kKeptRect.y2; ++y)
                         for (int x = kKeptRect.x1; x <= kKeptRect.x2; ++x)
                             expected[static_cast<size_t>(y) * 320 + x] =
-                                kept[static_cast<size_t>(y - kKeptRect.y1) * 80 + (x - kKeptRect.x1)];
+                                (clear.with_overlay ? overlaid : kept)[static_cast<size_t>(y - kKeptRect.y1) * 80 +
+                                                                       (x - kKeptRect.x1)];
                 }
                 ASSERT_EQ(ScreenPixels(), expected) << c.name << ", round " << n << ", " << clear.name;
             }
         }
+        // The overlay put again over its own clear changes only its pixels
+        // beyond the copy; a clear to the copy alone takes them all away.
+        set_colour(kWhite, kBackground);
+        ASSERT_TRUE(clear_screen_to_kept(overlaid_number));
+        std::vector<Colour> with_overlay = ScreenPixels();
+        with_overlay[70 * 320 + 140] = 0xFF161718;
+        with_overlay[49 * 320 + 100] = 0xFF191A1B;
+        put_screen_pixels(overlay);
+        EXPECT_EQ(ScreenPixels(), with_overlay);
+        display_frame();
+        ASSERT_TRUE(clear_screen_to_kept(number));
+        std::vector<Colour> expected(320 * 200, kBackground);
+        for (int y = kKeptRect.y1; y <= kKeptRect.y2; ++y)
+            for (int x = kKeptRect.x1; x <= kKeptRect.x2; ++x)
+                expected[static_cast<size_t>(y) * 320 + x] =
+                    kept[static_cast<size_t>(y - kKeptRect.y1) * 80 + (x - kKeptRect.x1)];
+        EXPECT_EQ(ScreenPixels(), expected);
+        // The overlay put back as a layer: after a clear to the copy alone,
+        // and after a clear to the overlaid copy with pixels drawn over it,
+        // under a view port that differs from the clear's, it leaves what
+        // put_screen_pixels would.
+        for (const bool overlaid_clear : {false, true}) {
+            for (const bool other_view : {false, true}) {
+                ASSERT_TRUE(clear_screen_to_kept(overlaid_clear ? overlaid_number : number));
+                set_pixel(100, 70, kWhite);
+                set_pixel(61, 50, kWhite);
+                draw_line(60, 150, 139, 111, kWhite);
+                if (other_view) set_view_port(0, 0, 250, 199);
+                std::vector<Colour> as_put = ScreenPixels();
+                for (const ScreenPixel& p : overlay) as_put[static_cast<size_t>(p.y) * 320 + p.x] = p.colour;
+                ASSERT_TRUE(put_kept_overlay(overlaid_number));
+                EXPECT_EQ(ScreenPixels(), as_put) << overlaid_clear << other_view;
+                set_whole_screen_view_port();
+                display_frame();
+            }
+        }
+        EXPECT_FALSE(put_kept_overlay(number));
+        EXPECT_EQ(keep_screen_rect_overlaid(number, {{320, 10, kWhite}}), 0u);
+        EXPECT_EQ(script.error_boxes.size(), 1u);
+        script.error_boxes.clear();
+        // Keeping another copy drops the overlaid one with the first.
+        ASSERT_NE(keep_screen_rect(kKeptRect), 0u);
+        EXPECT_FALSE(clear_screen_to_kept(overlaid_number));
+        EXPECT_FALSE(put_kept_overlay(overlaid_number));
         // Rows drawn on before a present wait in the frame slot; a clear of a
         // band brings those beside it back, and with them what was drawn there.
         for (int n = 0; n < 4; ++n) present_filled(kBackground);

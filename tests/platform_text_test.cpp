@@ -90,11 +90,14 @@ TEST_F(Text, ClippingMidCellKeepsThePixelsInsideTheViewPort) {
         for (int x = 9; x <= 30; ++x) whole.push_back(screen_pixel(x, y));
     }
     set_view_port(0, 0, 1776, 999, kBlack);
-    set_view_port(9, 5, 30, 100);  // from the middle of the first cell to the middle of the fourth, below the top
+    // From the middle of the first cell to the middle of the fourth, below the top and above the bottom.
+    set_view_port(9, 5, 30, 15);
     print_text_at(5, 3, "AB@W");
     std::size_t n = 0;
     for (int y = 3; y < 19; ++y) {
-        for (int x = 9; x <= 30; ++x, ++n) EXPECT_EQ(screen_pixel(x, y), y < 5 ? kBlack : whole[n]) << x << "," << y;
+        for (int x = 9; x <= 30; ++x, ++n) {
+            EXPECT_EQ(screen_pixel(x, y), y < 5 || y > 15 ? kBlack : whole[n]) << x << "," << y;
+        }
     }
     EXPECT_EQ(screen_pixel(8, 10), kBlack);
     EXPECT_EQ(screen_pixel(31, 10), kBlack);

@@ -299,10 +299,13 @@ void put_screen_pixels(const std::vector<ScreenPixel>& pixels) {
         }
     }
     const std::size_t width = static_cast<std::size_t>(image.width);
+    uint32_t* const screen_pixels = image.pixels.data();
+    TouchedRun run(image);
     for (const ScreenPixel& p : pixels) {
-        image.pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
-        touch_pixel(image, p.x, p.y);
+        screen_pixels[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = p.colour;
+        run.touch(p.x, p.y);
     }
+    run.finish();
     note_drawing();
 }
 

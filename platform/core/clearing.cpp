@@ -20,18 +20,22 @@ using namespace platform_core;
 namespace {
 
 // What a clear leaves in the view port's rows: the background colour, with
-// the kept rectangle (when `kept`) in its place.
+// the kept rectangle (when `kept`) in its place, holding `kept_pixels` (the
+// copy, or the copy with pixels over it) under the number `kept_number`.
 struct ClearedPicture {
     PixelRect view;
     Colour background;
     const Image* kept = nullptr;
+    const std::vector<uint32_t>* kept_pixels = nullptr;
+    uint64_t kept_number = 0;
 };
 
 // The number of a picture. The last few pictures keep their numbers, so that
 // clears that take turns (a scene and its pause page) still find their rows;
 // others get a new one. Numbers are never given to another picture, so a row
 // whose number matches holds this very picture.
-uint32_t picture_number(const ClearedPicture& p) {
+// With `known_only`, 0 for a picture that has no number yet.
+uint32_t picture_number(const ClearedPicture& p, bool known_only = false) {
     struct Known {
         int x1 = 0, x2 = -1;
         Colour background = 0;
@@ -40,11 +44,12 @@ uint32_t picture_number(const ClearedPicture& p) {
     };
     static Known known[8];
     static uint32_t next = 0;
-    const uint64_t kept = p.kept ? p.kept->kept_id : 0;
+    const uint64_t kept = p.kept ? p.kept_number : 0;
     for (const Known& k : known) {
         if (k.number != 0 && k.x1 == p.view.x1 && k.x2 == p.view.x2 && k.background == p.background && k.kept == kept)
             return k.number;
     }
+    if (known_only) return 0;
     ++next;
     known[next % std::size(known)] = Known{p.view.x1, p.view.x2, p.background, kept, next};
     return next;
@@ -60,7 +65,7 @@ void restore_span(Image& image, const ClearedPicture& p, int y, int x1, int x2) 
     if (x1 < k->x1) fill_rect(image, {x1, y, k->x1 - 1, y}, p.background);
     const int from = std::max(x1, k->x1), to = std::min(x2, k->x2);
     const size_t width = static_cast<size_t>(k->x2 - k->x1 + 1);
-    const uint32_t* source = p.kept->kept_pixels.data() + static_cast<size_t>(y - k->y1) * width + (from - k->x1);
+    const uint32_t* source = p.kept_pixels->data() + static_cast<size_t>(y - k->y1) * width + (from - k->x1);
     std::copy(source, source + (to - from + 1), image.pixels.data() + static_cast<size_t>(y) * image.width + from);
     if (x2 > k->x2) fill_rect(image, {k->x2 + 1, y, x2, y}, p.background);
 }
@@ -145,8 +150,17 @@ void clear_screen_with(const PixelRect& r, const std::vector<Colour>& pixels) {
     note_drawing();
 }
 
-uint64_t keep_screen_rect(const PixelRect& r) {
+namespace {
+
+// Numbers of kept copies, never given twice in a run.
+uint64_t next_kept_number() {
     static uint64_t next = 0;
+    return ++next;
+}
+
+}  // namespace
+
+uint64_t keep_screen_rect(const PixelRect& r) {
     check_end();
     Image& image = screen();
     if (!fits_image(image, r)) {
@@ -160,19 +174,72 @@ uint64_t keep_screen_rect(const PixelRect& r) {
         const uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width + r.x1;
         std::copy(row, row + width, image.kept_pixels.data() + static_cast<size_t>(y - r.y1) * width);
     }
-    image.kept_id = ++next;
+    image.kept_id = next_kept_number();
+    image.overlaid_id = 0;
+    image.overlay.clear();
     return image.kept_id;
+}
+
+uint64_t keep_screen_rect_overlaid(uint64_t kept, const std::vector<ScreenPixel>& pixels) {
+    check_end();
+    Image& image = screen_settings();
+    if (kept == 0 || image.kept_id != kept) return 0;
+    for (const ScreenPixel& p : pixels) {
+        if (p.x < 0 || p.y < 0 || p.x >= image.width || p.y >= image.height) {
+            refuse_illegal_call();
+            return 0;
+        }
+    }
+    image.overlay = pixels;
+    const PixelRect& r = image.kept_rect;
+    const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
+    image.overlaid_pixels = image.kept_pixels;
+    for (const ScreenPixel& p : pixels) {
+        if (p.x < r.x1 || p.x > r.x2 || p.y < r.y1 || p.y > r.y2) continue;
+        image.overlaid_pixels[static_cast<size_t>(p.y - r.y1) * width + static_cast<size_t>(p.x - r.x1)] = p.colour;
+    }
+    image.overlaid_id = next_kept_number();
+    return image.overlaid_id;
+}
+
+bool put_kept_overlay(uint64_t overlaid) {
+    check_end();
+    Image& image = screen();
+    if (overlaid == 0 || image.overlaid_id != overlaid) return false;
+    // A row last cleared to the overlaid copy holds the overlay's colours in
+    // the chunks of it not written since: those pixels are left unread.
+    const ClearedPicture picture{image.view, image.background, &image, &image.overlaid_pixels, overlaid};
+    const uint32_t number = picture_number(picture, true);
+    const PixelRect& r = image.kept_rect;
+    const size_t width = static_cast<size_t>(image.width);
+    const int shift = image.chunk_shift;
+    uint32_t* const screen_pixels = image.pixels.data();
+    for (const ScreenPixel& p : image.overlay) {
+        const size_t row = static_cast<size_t>(p.y);
+        const bool inside_copy = p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
+        if (inside_copy && number != 0 && image.notes.cleared_to[row] == number &&
+            !((image.notes.written[row] >> (p.x >> shift)) & 1)) {
+            continue;
+        }
+        uint32_t& pixel = screen_pixels[row * width + static_cast<size_t>(p.x)];
+        if (pixel == p.colour) continue;
+        pixel = p.colour;
+        touch_pixel(image, p.x, p.y);
+    }
+    note_drawing();
+    return true;
 }
 
 bool clear_screen_to_kept(uint64_t kept) {
     check_end();
     Image& image = screen_settings();
-    if (kept == 0 || image.kept_id != kept) return false;
+    if (kept == 0 || (image.kept_id != kept && image.overlaid_id != kept)) return false;
+    const std::vector<uint32_t>& pixels = kept == image.kept_id ? image.kept_pixels : image.overlaid_pixels;
     if (!contains(image.view, image.kept_rect)) {
         // Parts of it lie beyond the view port, where nothing else is cleared.
-        clear_screen_with(image.kept_rect, image.kept_pixels);
+        clear_screen_with(image.kept_rect, pixels);
         return true;
     }
-    clear_to(image, ClearedPicture{image.view, image.background, &image});
+    clear_to(image, ClearedPicture{image.view, image.background, &image, &pixels, kept});
     return true;
 }

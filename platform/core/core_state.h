@@ -40,10 +40,14 @@ struct Image {
     std::vector<uint64_t> row_stamp;  // one per row
     RowNotes notes;
     int chunk_shift = 4;  // a row has at most 64 chunks
-    // The rectangle kept by keep_screen_rect, which clear_screen_to_kept puts back.
+    // The rectangle kept by keep_screen_rect, which clear_screen_to_kept puts
+    // back, and the same with pixels put over it (keep_screen_rect_overlaid).
     uint64_t kept_id = 0;  // 0: none
     PixelRect kept_rect{0, 0, -1, -1};
     std::vector<uint32_t> kept_pixels;
+    uint64_t overlaid_id = 0;  // 0: none
+    std::vector<uint32_t> overlaid_pixels;
+    std::vector<ScreenPixel> overlay;  // the pixels put over it, in their order
 };
 
 // The chunk bits of columns x1..x2 (inside the image, x1 <= x2).

@@ -57,23 +57,30 @@ void draw_text(double px, double py, std::string_view text) {
     const int64_t col_first = std::max<int64_t>(left, v.x1), col_last = std::min<int64_t>(static_cast<int64_t>(right), v.x2);
     const Colour ink = image.foreground, paper = image.background;
     const GlyphRows& rows = glyph_rows(ink, paper);
-    // Cell by cell, the columns of each cell that lie inside the view port.
+    // Cell by cell, the columns of each cell that lie inside the view port:
+    // a whole cell is a column of fixed-size row copies, a cell cut by the
+    // view port's edge is drawn pixel by pixel.
     const int64_t cell_first = (col_first - left) / kCellWidth, cell_last = (col_last - left) / kCellWidth;
-    for (int64_t y = row_first; y <= row_last; ++y) {
-        touch_span(image, y, col_first, col_last);
-        uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
-        const int glyph_row = static_cast<int>(y - top);
-        for (int64_t cell = cell_first; cell <= cell_last; ++cell) {
-            const auto code = static_cast<unsigned char>(text[static_cast<size_t>(cell)]);
-            const unsigned bits = kFontGlyphs[code * kCellHeight + glyph_row];
-            const int64_t cell_left = left + cell * kCellWidth;
-            if (cell_left >= col_first && cell_left + kCellWidth - 1 <= col_last) {
-                std::memcpy(row + cell_left, rows[bits], sizeof rows[bits]);
-                continue;
-            }
-            const int64_t x_first = std::max(cell_left, col_first);
-            const int64_t x_last = std::min(cell_left + kCellWidth - 1, col_last);
-            for (int64_t x = x_first; x <= x_last; ++x) row[x] = (bits << (x - cell_left)) & 0x80u ? ink : paper;
+    for (int64_t y = row_first; y <= row_last; ++y) touch_span(image, y, col_first, col_last);
+    const size_t stride = static_cast<size_t>(image.width);
+    uint32_t* const first_row = image.pixels.data() + static_cast<size_t>(row_first) * stride;
+    const int glyph_first = static_cast<int>(row_first - top);
+    const int glyph_rows = static_cast<int>(row_last - row_first + 1);
+    for (int64_t cell = cell_first; cell <= cell_last; ++cell) {
+        const auto code = static_cast<unsigned char>(text[static_cast<size_t>(cell)]);
+        const uint8_t* glyph = kFontGlyphs + code * kCellHeight + glyph_first;
+        const int64_t cell_left = left + cell * kCellWidth;
+        if (cell_left >= col_first && cell_left + kCellWidth - 1 <= col_last) {
+            uint32_t* to = first_row + cell_left;
+            for (int r = 0; r < glyph_rows; ++r, to += stride) std::memcpy(to, rows[glyph[r]], sizeof rows[0]);
+            continue;
+        }
+        const int64_t x_first = std::max(cell_left, col_first);
+        const int64_t x_last = std::min(cell_left + kCellWidth - 1, col_last);
+        uint32_t* to = first_row;
+        for (int r = 0; r < glyph_rows; ++r, to += stride) {
+            const unsigned bits = glyph[r];
+            for (int64_t x = x_first; x <= x_last; ++x) to[x] = (bits << (x - cell_left)) & 0x80u ? ink : paper;
         }
     }
     text_log_add(static_cast<int>(left), static_cast<int>(top), std::string(text));
