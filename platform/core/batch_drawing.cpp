@@ -403,6 +403,25 @@ bool plot_dot_group(Image& image, const PixelMapping& m, double scale, const Sha
     return true;
 }
 
+// A run of mapped pixels, each set when it lies in the view port, in order
+// (a later one on the same pixel wins), with the row notes written once per
+// run of pixels on one row. Returns where the run ends: the first shape that
+// is not a mapped pixel.
+std::size_t plot_pixel_run(Image& image, const Shape* shapes, std::size_t n, std::size_t count) {
+    const PixelRect view = image.view;
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    uint32_t* const pixels = image.pixels.data();
+    TouchedRun run(image);
+    for (; n < count && shapes[n].kind == Shape::Kind::Pixel; ++n) {
+        const Shape& s = shapes[n];
+        if (!inside(view, s.x, s.y)) continue;  // NaN and infinities too
+        pixels[static_cast<std::size_t>(s.y) * width + static_cast<std::size_t>(s.x)] = s.colour;
+        run.touch(static_cast<int64_t>(s.x), static_cast<int64_t>(s.y));
+    }
+    run.finish();
+    return n;
+}
+
 }  // namespace
 
 void draw_shapes(const Shape* shapes, std::size_t count) {
@@ -411,6 +430,13 @@ void draw_shapes(const Shape* shapes, std::size_t count) {
     const PixelMapping m = pixel_mapping(image);
     const double scale = m.scale_x();
     for (std::size_t n = 0; n < count;) {
+        if (shapes[n].kind == Shape::Kind::Pixel) {
+            // A group holding a mapped pixel is drawn shape by shape, so the
+            // pixels go first and the rest of the last one's group after them.
+            n = plot_pixel_run(image, shapes, n, count);
+            for (; n < count && shapes[n].joined; ++n) plot_shape(image, m, scale, shapes[n]);
+            continue;
+        }
         std::size_t end = n + 1;
         while (end < count && shapes[end].joined) ++end;
         if (end - n == 1 || !plot_dot_group(image, m, scale, shapes + n, end - n)) {
