@@ -51,8 +51,10 @@ wait_for() {
     return 1
 }
 
+# -noreset: by default the server resets when its last client leaves, and a
+# program started in that moment cannot open the display.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.err" &
     xvfb_pid=$!
     wait_for 20 test -s "$dir/display" || fail "the virtual X server did not start"
     export DISPLAY=":$(head -n 1 "$dir/display")"
