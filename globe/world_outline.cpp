@@ -15,6 +15,13 @@ constexpr int kOutlineFileNumber = 2;
 // Segments start at points 1 to 750 (the last one ends at 751), and these
 // points are the ones that turn with the Earth.
 constexpr int kDrawnPointsLast = 750;
+// An outline line holds three whole numbers and two commas, under 30 bytes;
+// the file, 755 such lines. Anything far beyond that is not an outline, and
+// reading it whole could take the memory or the time of a device or a huge
+// file: reading ends at an over-long line or after this many bytes in all,
+// with the points read so far.
+constexpr size_t kLongestLine = 4096;
+constexpr size_t kMostBytesRead = 1 << 20;
 
 // A field's number: a field that does not begin with a number reads 0, and so
 // does one whose number is not finite, so that no such value reaches the drawing.
@@ -35,7 +42,8 @@ void ShowOutlineMessage(std::string_view text) {
 int ReadOutlinePoints() {
     int n = 0;
     while (!end_of_file(kOutlineFileNumber)) {
-        std::string s = read_line(kOutlineFileNumber);
+        std::string s = read_line(kOutlineFileNumber, kLongestLine);
+        if (s.size() > kLongestLine) break;
         const long p = find_substring(s, ",");
         if (s.empty() || p == 0) continue;
         // Points beyond the table have nowhere to go: the rest of the file is left unread.
@@ -55,16 +63,16 @@ int ReadOutlinePoints() {
 
 void LoadWorldOutline() {
     Sim.LastGlobeRun.OutlinePoints = 0;
-    // A file that is there but cannot be read (a folder, no permission) counts
+    // Only a regular file the program may read is an outline file. Anything
+    // else of that name (a folder, a pipe, a device, a dangling link) counts
     // as missing: the globe runs on with the points already held.
-    if (!file_exists(kOutlineFile) || !file_readable(kOutlineFile)) {
+    if (!open_regular_input(kOutlineFile, kOutlineFileNumber, kMostBytesRead)) {
         ShowOutlineMessage("Word Data File NOT found");
         display_frame();
         beep();
         return;
     }
     ShowOutlineMessage("Word Data File found");
-    open_file(kOutlineFile, FileMode::Input, kOutlineFileNumber);
     const int n = ReadOutlinePoints();
     close_file(kOutlineFileNumber);
     // A shorter file than the last one read leaves nothing of that one behind.

@@ -1,4 +1,11 @@
 // The BMP writer: a captured screen as an uncompressed 24-bit Windows BMP file.
+//
+// A save is written to a new file beside its target and renamed over the
+// target only once every step has succeeded: the write, the flush of the
+// file's data to the disk (fsync) and the close. The flush comes before the
+// rename so that after a crash the target's name holds the old image or the
+// whole new one, never an empty or partial file. A step that fails shows its
+// one error box, and the new file is removed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,8 +64,8 @@ std::string BmpFileName(const std::string& fileName) {
 }
 
 // The file that is to replace the target, until it has: removed on every
-// other way out of the save, a "No" in an error box and a closed window
-// (both unwind as ProgramEnd) included.
+// other way out of the save, a "No" in an error box, a closed window and an
+// ending signal (all unwind as ProgramEnd) included.
 struct PendingReplacement {
     int number = 0;  // 0 once closed
     std::string name;
@@ -97,19 +104,16 @@ bool SaveImage(ImageHandle image, const std::string& fileName) {
     const std::string bytes = EncodeBmp(image_width(image), image_height(image), pixels.data());
     const std::string target = BmpFileName(fileName);
     // Built beside the target and renamed over it only once complete, so a
-    // failed save never costs the image already stored under that name.
+    // failed save never costs the image already stored under that name. Each
+    // failing step has shown its box; the incomplete file must not replace anything.
     PendingReplacement replacement;
     replacement.number = find_free_file_number();
     replacement.name = open_replacement_file(target, replacement.number);
     if (replacement.name.empty()) return false;
-    write_bytes(replacement.number, bytes);
-    // A write cut short (a full disk) has shown its box; the short file must
-    // not replace anything.
-    const bool complete = file_length(replacement.number) == static_cast<long>(bytes.size());
+    if (!write_bytes(replacement.number, bytes) || !flush_file_to_disk(replacement.number)) return false;
     const int number = replacement.number;
     replacement.number = 0;
-    close_file(number);
-    if (!complete || !rename_file(replacement.name, target)) return false;
+    if (!close_file(number) || !rename_file(replacement.name, target)) return false;
     replacement.placed = true;
     return true;
 }

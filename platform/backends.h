@@ -23,6 +23,9 @@ struct WindowRequest {
     std::string text;
 };
 
+// The steps of writing a file, as a test may make them fail.
+enum class FileStep { Write, Flush, Close, Rename };
+
 struct PlatformHooks {
     // A window change asked for by the program (size, position, title, full screen).
     std::function<void(const WindowRequest&)> window_request;
@@ -50,6 +53,11 @@ struct PlatformHooks {
     bool snapshot_every_drawing = false;
     int desktop_width = 1920;
     int desktop_height = 1080;
+    // For tests: asked before each step of writing a file, with the name the
+    // file was opened under (the source, for a rename). A non-zero errno makes
+    // the step fail as the system would have failed it with that error (a
+    // failing close has still closed the file).
+    std::function<int(FileStep step, const std::string& name)> file_fault;
 };
 
 // Resets every piece of platform state (images, queues, files, generator
@@ -63,6 +71,21 @@ void push_key(std::string key);
 void push_mouse_event(double x, double y, bool left_down);
 void request_end();  // the window was closed
 bool end_requested();
+
+// SIGTERM, SIGINT and SIGHUP then ask for the end as a closed window does:
+// the handler only marks the end as asked for, and every platform call and
+// wait sees the mark. A second such signal ends the process at once.
+void catch_end_signals();
+// The signal that asked for the end, or 0. Set before the end mark, so an
+// end seen through it already tells this.
+int end_signal();
+// One line for standard error: "ended by SIGTERM" and the like.
+std::string end_signal_message(int signal_number);
+// The exit status after that signal: 128 + its number.
+inline int end_signal_status(int signal_number) { return 128 + signal_number; }
+// Removes the replacement files still being written (open_replacement_file):
+// for an end that cannot wait for the program thread to unwind.
+void discard_pending_replacements() noexcept;
 
 // Frame slots: the backend takes the newest presented frame.
 struct Frame {

@@ -274,17 +274,27 @@ bool mouse_button(int button);
 // Files
 // ---------------------------------------------------------------------------
 
+// Every step of writing a file returns false when it failed, after the error
+// box has named the failure: a writer must then not take the file as written.
 enum class FileMode { Output, Binary, Input };
 int find_free_file_number();
 void open_file(std::string_view name, FileMode mode, int number);
-void close_file(int number);
-void write_bytes(int number, std::string_view bytes);
-std::string read_line(int number);
+// Opens `name` for reading lines under `number` only when it is a regular
+// file, checked on what was opened and without waiting on anything else (a
+// pipe with no writer, a device). At most `byte_limit` bytes are read from it
+// in all; past them the file reads as ended. False, without a box, when there
+// is no such file, the program may not read it, or it is no regular file.
+bool open_regular_input(std::string_view name, int number, size_t byte_limit);
+// Closing a number that is not open does nothing (true).
+bool close_file(int number);
+bool write_bytes(int number, std::string_view bytes);
+// Makes the system write what it holds of the file to the disk (fsync).
+bool flush_file_to_disk(int number);
+// A line longer than `max_length` gives its first max_length + 1 bytes, so
+// the caller can tell; the next read goes on where this one stopped.
+std::string read_line(int number, size_t max_length = SIZE_MAX);
 bool end_of_file(int number);
 bool file_exists(std::string_view name);
-// Whether a file of this name can be opened for reading: it exists, is not a
-// folder, and the program may read it.
-bool file_readable(std::string_view name);
 // Atomically replaces `to` by `from`; raises the error box and returns false on failure.
 bool rename_file(std::string_view from, std::string_view to);
 void remove_file(std::string_view name);  // silent when missing
@@ -298,8 +308,6 @@ std::string open_replacement_file(std::string_view target, int number);
 // Closes `number` if it is open and removes `name`, silently and without
 // throwing: the clean-up of a half-made file on any way out, unwinding included.
 void discard_file(int number, std::string_view name) noexcept;
-// The length in bytes of an open file (a writer checks that everything arrived).
-long file_length(int number);
 
 // ---------------------------------------------------------------------------
 // Strings (byte strings, 1-based positions)

@@ -108,14 +108,16 @@ std::atomic<bool> g_program_started{false};
 // The program thread stops first, at its next platform call; then the process
 // ends at once, without going back into freeglut, whose window or display is
 // gone. A long computation that makes no platform call cannot be unwound: after
-// a grace period the process ends without waiting for it. The program's files
-// are plain descriptors, so nothing written is lost.
+// a grace period the process ends without waiting for it, taking away any
+// image it was still writing. The program's files are plain descriptors, so
+// nothing written is lost.
 [[noreturn]] void end_process(int exit_code, const std::string& message) {
     request_end();
     wake_error_box();
     const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
     while (g_program_started.load() && !g_program_done.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!g_program_done.load()) discard_pending_replacements();
     if (!message.empty()) std::fprintf(stderr, "quellar: %s\n", message.c_str());
     std::fflush(nullptr);
     std::_Exit(exit_code);
@@ -408,7 +410,14 @@ void on_reshape(int width, int height) {
     glutPostRedisplay();
 }
 
+// SIGTERM, SIGINT or SIGHUP ends the process as a close does, with the
+// status that tells the signal.
+void end_on_signal() {
+    if (const int number = end_signal()) end_process(end_signal_status(number), end_signal_message(number));
+}
+
 void on_tick(int) {
+    end_on_signal();
     if (g_program_done.load()) {
         glutLeaveMainLoop();
         return;
@@ -565,6 +574,7 @@ int run_window(int argc, char** argv, const std::function<void()>& body) {
 
     // The program has ended by itself, with the window still there; should
     // freeglut have left its loop for another reason, the program ends now.
+    end_on_signal();
     if (!g_program_done.load()) end_process(0, "");
     program.join();
     close_audio();

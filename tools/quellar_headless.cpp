@@ -142,7 +142,14 @@ int main(int argc, char** argv) {
     // The platform writes every error box to standard error; here each is answered Yes.
     options.script.answer = [](const std::string&, const std::string&) { return true; };
 
+    catch_end_signals();
     run_headless(options.script, MainProgram);
+    // A signal ends the run as a closed window would; the run was cut short,
+    // so it leaves neither a dump nor a screenshot.
+    if (const int number = end_signal()) {
+        std::fprintf(stderr, "quellar-headless: %s\n", end_signal_message(number).c_str());
+        return end_signal_status(number);
+    }
 
     if (options.dump) {
         DumpState(std::cout);

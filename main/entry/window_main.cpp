@@ -3,4 +3,7 @@
 #include "platform/backends.h"
 #include "platform/platform.h"
 
-int main(int argc, char** argv) { return run_window(argc, argv, MainProgram); }
+int main(int argc, char** argv) {
+    catch_end_signals();
+    return run_window(argc, argv, MainProgram);
+}

@@ -1,14 +1,24 @@
 // Numbered files over plain POSIX calls, byte-exact, with failures reported through the error box.
+//
+// Every step of writing (write, flush to the disk, close, rename) reports its
+// failure to the caller as well as in the box, so that a writer never takes a
+// file it could not finish for a finished one. Replacement files are known by
+// name until they are placed or discarded, so that an end that cannot wait for
+// the program (a program stuck past the end's grace period) can still take
+// them away. Input opened as a regular file is read within a limit.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/core/core_state.h"
 
@@ -26,11 +36,38 @@ constexpr size_t kReadChunk = 64 * 1024;
 struct OpenFile {
     int fd = -1;  // -1: the number is free
     FileMode mode = FileMode::Input;
+    std::string name;    // as opened: the file faults of tests name it
     std::string buffer;  // read ahead (input mode only)
     size_t next = 0;     // first unread byte of `buffer`
+    size_t unread_limit = SIZE_MAX;  // bytes the reader may still take from the file (input)
 };
 
 std::array<OpenFile, kLastFileNumber + 1> g_files;  // index 0 is never used
+
+// Replacement files not yet placed or discarded. Guarded, as the end of the
+// process may come from another thread.
+std::mutex g_pending_mutex;
+std::vector<std::string> g_pending_replacements;
+
+void note_pending(const std::string& name) {
+    std::lock_guard lock(g_pending_mutex);
+    g_pending_replacements.push_back(name);
+}
+
+void forget_pending(std::string_view name) {
+    std::lock_guard lock(g_pending_mutex);
+    for (size_t k = 0; k < g_pending_replacements.size(); ++k) {
+        if (g_pending_replacements[k] != name) continue;
+        g_pending_replacements.erase(g_pending_replacements.begin() + static_cast<ptrdiff_t>(k));
+        return;
+    }
+}
+
+// The errno a test makes this step of writing `name` fail with; 0 for none.
+int injected_fault(FileStep step, const std::string& name) {
+    const PlatformHooks& h = platform_core::hooks();
+    return h.file_fault ? h.file_fault(step, name) : 0;
+}
 
 // The default argument takes the caller's line, so each box names the failing step.
 void raise_error(int number, std::source_location where = std::source_location::current()) {
@@ -79,13 +116,16 @@ int error_number_for(int err, const std::string* name = nullptr) {
 }
 
 // Makes sure unread input is buffered; false at the end of the file.
+// Past the file's reading limit the file reads as ended.
 bool fill_input(OpenFile& file) {
     if (file.next < file.buffer.size()) return true;
-    file.buffer.resize(kReadChunk);
+    const size_t chunk = std::min(kReadChunk, file.unread_limit);
+    file.buffer.resize(chunk);
     file.next = 0;
+    if (chunk == 0) return false;
     ssize_t n;
     do {
-        n = ::read(file.fd, file.buffer.data(), kReadChunk);
+        n = ::read(file.fd, file.buffer.data(), chunk);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         const int err = errno;
@@ -94,6 +134,7 @@ bool fill_input(OpenFile& file) {
         return false;
     }
     file.buffer.resize(static_cast<size_t>(n));
+    file.unread_limit -= static_cast<size_t>(n);
     return n > 0;
 }
 
@@ -120,11 +161,13 @@ bool may_open_as(int number, std::string_view name, std::source_location where =
     return true;
 }
 
-void hold_as(int number, int fd, FileMode mode) {
+OpenFile& hold_as(int number, int fd, FileMode mode, const std::string& name) {
     OpenFile& file = g_files[static_cast<size_t>(number)];
     file = OpenFile{};
     file.fd = fd;
     file.mode = mode;
+    file.name = name;
+    return file;
 }
 
 int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
@@ -199,6 +242,7 @@ int find_free_file_number() {
 }
 
 void open_file(std::string_view name, FileMode mode, int number) {
+    platform_core::check_end();  // nothing new is begun once the end has been asked for
     if (!may_open_as(number, name)) return;
     const std::string path(name);
     int flags = O_CLOEXEC;
@@ -220,10 +264,31 @@ void open_file(std::string_view name, FileMode mode, int number) {
         raise_error(kPathFileAccessError);
         return;
     }
-    hold_as(number, fd, mode);
+    hold_as(number, fd, mode, path);
+}
+
+bool open_regular_input(std::string_view name, int number, size_t byte_limit) {
+    platform_core::check_end();
+    if (!may_open_as(number, name)) return false;
+    const std::string path(name);
+    // Without waiting for a writer on a pipe; what was opened is then
+    // checked, so nothing can be put in its place between a look and the open.
+    const int fd = open_retrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // A regular file never blocks; reads then behave as a plain open's.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    hold_as(number, fd, FileMode::Input, path).unread_limit = byte_limit;
+    return true;
 }
 
 std::string open_replacement_file(std::string_view target, int number) {
+    platform_core::check_end();
     if (!may_open_as(number, target)) return {};
     const std::string path(target);
     mode_t bits = 0;
@@ -248,31 +313,42 @@ std::string open_replacement_file(std::string_view target, int number) {
         raise_error(error_number_for(err));
         return {};
     }
-    hold_as(number, fd, FileMode::Binary);
+    note_pending(made);
+    hold_as(number, fd, FileMode::Binary, made);
     return made;
 }
 
-void close_file(int number) {
+bool close_file(int number) {
     OpenFile* file = find_open(number);
-    if (file == nullptr) return;  // closing a number that is not open does nothing
+    if (file == nullptr) return true;  // closing a number that is not open does nothing
     const int fd = file->fd;
+    const std::string name = std::move(file->name);
     *file = OpenFile{};
-    // A failing close can mean written data never reached the disk.
-    if (::close(fd) != 0) {
-        const int err = errno;
-        if (err != EINTR) raise_error(error_number_for(err));
-    }
+    // Linux releases the descriptor whatever close reports, EINTR included.
+    int err = ::close(fd) == 0 ? 0 : errno;
+    if (err == 0) err = injected_fault(FileStep::Close, name);
+    // A failing close can mean written data never reached the disk. An
+    // interrupted one has still closed the file, and a writer that cares has
+    // flushed it to the disk before.
+    if (err == 0 || err == EINTR) return true;
+    raise_error(error_number_for(err));
+    return false;
 }
 
-void write_bytes(int number, std::string_view bytes) {
+bool write_bytes(int number, std::string_view bytes) {
+    platform_core::check_end();
     OpenFile* file = find_open(number);
     if (file == nullptr) {
         raise_error(kBadFileNameOrNumber);
-        return;
+        return false;
     }
     if (file->mode == FileMode::Input) {
         raise_error(kBadFileMode);
-        return;
+        return false;
+    }
+    if (const int err = injected_fault(FileStep::Write, file->name); err != 0) {
+        raise_error(error_number_for(err));
+        return false;
     }
     size_t done = 0;
     while (done < bytes.size()) {
@@ -281,14 +357,43 @@ void write_bytes(int number, std::string_view bytes) {
             const int err = errno;
             if (err == EINTR) continue;
             raise_error(error_number_for(err));
-            return;
+            return false;
+        }
+        // A regular file takes at least a byte of a write or fails it; this only keeps the loop finite.
+        if (n == 0) {
+            raise_error(kDiskFull);
+            return false;
         }
         done += static_cast<size_t>(n);
     }
+    return true;
 }
 
-// One line without its end (LF or CR LF).
-std::string read_line(int number) {
+bool flush_file_to_disk(int number) {
+    platform_core::check_end();
+    OpenFile* file = find_open(number);
+    if (file == nullptr) {
+        raise_error(kBadFileNameOrNumber);
+        return false;
+    }
+    int err = injected_fault(FileStep::Flush, file->name);
+    if (err == 0) {
+        int result;
+        do {
+            result = ::fsync(file->fd);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) err = errno;
+    }
+    // A file that cannot be flushed (EINVAL: not a file the system holds data back for) has nothing to lose.
+    if (err == 0 || err == EINVAL) return true;
+    raise_error(error_number_for(err));
+    return false;
+}
+
+// One line without its end (LF or CR LF), of at most `max_length` bytes: a
+// longer line gives its first max_length + 1 bytes (so the caller sees it
+// was longer), and reading goes on after the bytes taken.
+std::string read_line(int number, size_t max_length) {
     OpenFile* file = find_open(number);
     if (file == nullptr) {
         raise_error(kBadFileNameOrNumber);
@@ -304,16 +409,23 @@ std::string read_line(int number) {
     }
     std::string line;
     bool ended_by_lf = false;
-    while (fill_input(*file)) {
+    const size_t most = max_length == SIZE_MAX ? SIZE_MAX : max_length + 1;
+    while (line.size() < most && fill_input(*file)) {
+        const size_t room = most - line.size();
         const size_t lf = file->buffer.find('\n', file->next);
+        const size_t available = (lf == std::string::npos ? file->buffer.size() : lf) - file->next;
+        if (available > room) {
+            line.append(file->buffer, file->next, room);
+            file->next += room;
+            break;
+        }
+        line.append(file->buffer, file->next, available);
+        file->next += available;
         if (lf != std::string::npos) {
-            line.append(file->buffer, file->next, lf - file->next);
             file->next = lf + 1;
             ended_by_lf = true;
             break;
         }
-        line.append(file->buffer, file->next);
-        file->next = file->buffer.size();
     }
     if (ended_by_lf && !line.empty() && line.back() == '\r') line.pop_back();
     return line;
@@ -345,49 +457,28 @@ bool file_exists(std::string_view name) {
     return ::stat(std::string(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool file_readable(std::string_view name) {
-    if (!usable_name(name)) return false;
-    int fd;
-    do {
-        // Non-blocking, so that a pipe with nobody writing cannot hold the check.
-        fd = ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat info {};
-    const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-    ::close(fd);
-    return readable;
-}
-
 bool rename_file(std::string_view from, std::string_view to) {
     if (!usable_name(from) || !usable_name(to)) {
         raise_error(kBadFileName);
         return false;
     }
+    platform_core::check_end();  // an end asked for during a save leaves the old file in place
     const std::string source(from);
     const std::string target(to);
     // rename(2) replaces the target in one step: readers see the old file or
     // the new one, never a half-written one.
-    if (::rename(source.c_str(), target.c_str()) == 0) return true;
-    const int err = errno;
+    int err = injected_fault(FileStep::Rename, source);
+    if (err == 0) {
+        if (::rename(source.c_str(), target.c_str()) == 0) {
+            forget_pending(source);
+            return true;
+        }
+        err = errno;
+    }
     int number = error_number_for(err);
     if (err == ENOENT) number = folder_exists(source) && folder_exists(target) ? kFileNotFound : kPathNotFound;
     raise_error(number);
     return false;
-}
-
-long file_length(int number) {
-    OpenFile* file = find_open(number);
-    if (file == nullptr) {
-        raise_error(kBadFileNameOrNumber);
-        return 0;
-    }
-    struct stat info {};
-    if (::fstat(file->fd, &info) != 0) {
-        raise_error(error_number_for(errno));
-        return 0;
-    }
-    return static_cast<long>(info.st_size);
 }
 
 void remove_file(std::string_view name) {
@@ -400,13 +491,24 @@ void remove_file(std::string_view name) {
 
 void discard_file(int number, std::string_view name) noexcept {
     if (OpenFile* file = find_open(number)) close_quietly(*file);
-    if (usable_name(name)) ::unlink(std::string(name).c_str());
+    if (!usable_name(name)) return;
+    const std::string path(name);
+    ::unlink(path.c_str());
+    forget_pending(path);
+}
+
+void discard_pending_replacements() noexcept {
+    std::lock_guard lock(g_pending_mutex);
+    for (const std::string& name : g_pending_replacements) ::unlink(name.c_str());
+    g_pending_replacements.clear();
 }
 
 namespace platform_core {
 
 void reset_files() {
     for (OpenFile& file : g_files) close_quietly(file);
+    std::lock_guard lock(g_pending_mutex);
+    g_pending_replacements.clear();
 }
 
 }  // namespace platform_core

@@ -1,4 +1,6 @@
 // The platform runtime: program lifetime, frame slots, key and mouse queues, error box, beep and program end.
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,6 +28,18 @@ constexpr int kFrameSlotCount = 3;
 
 PlatformHooks g_hooks;
 std::atomic<bool> g_end{false};
+// The signal that asked for the end; kept across resets, so that one that
+// came while the platform was being set up is not lost.
+std::atomic<int> g_end_signal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler may only touch lock-free atomics");
+
+// Marks the end as asked for, and nothing more: every platform call and every
+// wait looks at the mark (waits at least every few tens of milliseconds).
+void on_end_signal(int number) {
+    g_end_signal.store(number);
+    g_end.store(true);
+}
 std::atomic<uint64_t> g_beeps{0};
 
 // --- Key queue, filled from any thread.
@@ -304,7 +318,7 @@ void reset_queues_and_frames() {
     g_frames_presented = 0;
     g_presenting = {};
     g_automatic = true;
-    g_end = false;
+    g_end = g_end_signal.load() != 0;
     g_beeps = 0;
     g_draws_since_check = 0;
     g_draws_per_check = g_hooks.snapshot_every_drawing ? 1 : kDrawsPerClockCheck;
@@ -350,6 +364,27 @@ void request_end() {
 }
 
 bool end_requested() { return g_end.load(); }
+
+void catch_end_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_end_signal;
+    sigemptyset(&action.sa_mask);
+    // Calls under way in other threads go on; a second signal finds the
+    // default action back and ends the process at once.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
+int end_signal() { return g_end_signal.load(); }
+
+std::string end_signal_message(int signal_number) {
+    switch (signal_number) {
+        case SIGTERM: return "ended by SIGTERM";
+        case SIGINT: return "ended by SIGINT";
+        case SIGHUP: return "ended by SIGHUP";
+        default: return "ended by signal " + std::to_string(signal_number);
+    }
+}
 
 void check_end_request() { check_end(); }
 
