@@ -74,7 +74,8 @@ bool end_requested();
 
 // SIGTERM, SIGINT and SIGHUP then ask for the end as a closed window does:
 // the handler only marks the end as asked for, and every platform call and
-// wait sees the mark. A second such signal ends the process at once.
+// wait sees the mark. A second such signal ends the process at once; one the
+// process was started ignoring (nohup) stays ignored.
 void catch_end_signals();
 // The signal that asked for the end, or 0. Set before the end mark, so an
 // end seen through it already tells this.

@@ -181,7 +181,8 @@ TEST(Demonstration, EveryKeyBetweenComets) {
     const auto calculated = [](float n) { return [=] { EXPECT_EQ(Sim.DemoTally.CometsCalculated, n); }; };
     // The view keys move the start window (−14850, −8355)-(14850, 8355) by
     // 0.02 or 0.25 of its size 29700 × 16710 (hand-worked).
-    const std::filesystem::path folder = FreshFolder("demo_keys");
+    const ScratchFolder scratch("demo_keys");
+    const std::filesystem::path& folder = scratch.path();
     const KeyCase cases[] = {
         {"Esc ends the program", {"Esc"}, 50, kDemo, 1, -5, [] {
              EXPECT_EQ(frames_presented(), 3u);  // set-up, first comet, the end prompt
@@ -344,7 +345,8 @@ TEST(Demonstration, FlightsAheadDrawAndCountWhatOneThreadDoes) {
 // ---------------------------------------------------------------------------
 
 TEST(Demonstration, CtrlPTwiceInOneMinuteKeepsBothImages) {
-    const std::filesystem::path folder = FreshFolder("demo_ctrlp");
+    const ScratchFolder scratch("demo_ctrlp");
+    const std::filesystem::path& folder = scratch.path();
     // The first Ctrl+P is read after the first comet; the demonstration then
     // returns, the main loop presents frame 3 and the next call sets up again
     // (frame 4), when the second Ctrl+P is typed; it is read after that call's

@@ -242,7 +242,8 @@ std::string StampOf(const DateAndTime& now) {
 }
 
 TEST(GlobeKeyTable, CtrlPSavesTheScreenUnderAStampAndNeverReplacesAnImage) {
-    const std::filesystem::path folder = FreshFolder("globe_ctrl_p");
+    const ScratchFolder scratch("globe_ctrl_p");
+    const std::filesystem::path& folder = scratch.path();
     const HeadlessScript script = AfterStartUp([&] {
         Sim.SaveFileName = folder.string() + "/";
         display_frame();
@@ -274,7 +275,6 @@ TEST(GlobeKeyTable, CtrlPSavesTheScreenUnderAStampAndNeverReplacesAnImage) {
         FAIL() << "the clock kept turning its second";
     });
     ExpectNoErrorBox(script);
-    std::filesystem::remove_all(folder);
 }
 
 // ---------------------------------------------------------------------------

@@ -24,16 +24,9 @@ struct Point {
 // Runs each test in a folder of its own, the current folder while it runs.
 class OutlineFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = FreshFolder("outline");
-        fs::current_path(folder_);
-    }
     void TearDown() override {
-        fs::current_path(previous_);
         std::error_code ignored;
         fs::permissions(folder_ / "WorldOutlineData.dat", fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_);
     }
 
     static void WriteOutline(const std::string& text) {
@@ -63,7 +56,7 @@ protected:
     uint64_t beeps = 0;
 
 private:
-    fs::path previous_, folder_;
+    const ScratchFolder folder_{"outline", true};
 };
 
 void ExpectPoint(int n, double x, double y, double z) {

@@ -61,13 +61,12 @@ TEST(HeadlessTool, SameArgumentsGiveTheSameDump) {
 }
 
 TEST(HeadlessTool, ScreenshotIsA24BitBmpOfTheFrame) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("quellar_headless_" + std::to_string(getpid()) + ".bmp");
+    const ScratchFolder scratch("headless");
+    const std::filesystem::path file = scratch / "last.bmp";
     const RunResult run = RunTool("--frames 3 --screenshot " + file.string());
     ASSERT_EQ(run.exitCode, 0);
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(file);
     // 1777 pixels of 3 bytes pad to 5332 bytes a row.
     ASSERT_EQ(bytes.size(), 54u + 5332u * 1000u);
     EXPECT_EQ(bytes.substr(0, 2), "BM");

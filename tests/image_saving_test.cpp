@@ -113,17 +113,6 @@ struct OrdinaryUserFiles {
 
 class SaveImageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quellar-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
 
     // Runs `body` on the headless platform, in the temporary working folder.
     void Run(const std::function<void()>& body) { run_headless(script_, body); }
@@ -142,8 +131,8 @@ protected:
     }
 
     HeadlessScript script_;
-    fs::path dir_;
-    fs::path previous_;
+    const ScratchFolder scratch_{"save", true};
+    const fs::path& dir_ = scratch_.path();
 };
 
 const Colour kA = 0xFF102030;  // red 0x10, green 0x20, blue 0x30

@@ -185,7 +185,8 @@ TEST(SaveKeys, CtrlPSavesAndAnnouncesOnlyAFileActuallyWritten) {
         {"a folder that does not exist", 0, false, false},
     };
     for (const Case& c : cases) {
-        const std::filesystem::path folder = FreshFolder("keys_ctrlp");
+        const ScratchFolder scratch("keys_ctrlp");
+        const std::filesystem::path& folder = scratch.path();
         const std::filesystem::path stem = c.folderExists ? folder / "now" : folder / "missing" / "now";
         uint64_t beeps = 0, frames = 0;
         std::string text;
@@ -209,7 +210,6 @@ TEST(SaveKeys, CtrlPSavesAndAnnouncesOnlyAFileActuallyWritten) {
         if (c.written) {
             EXPECT_EQ(FileNames(folder), std::vector<std::string>{"now 77.bmp"});
         }
-        std::filesystem::remove_all(folder);
     }
 }
 
@@ -225,7 +225,8 @@ Colour CapturedPixel(const std::filesystem::path& file, int x, int y) {
 }
 
 TEST(SaveKeys, PStartsASeriesWithTheFrameOnWhichItWasPressed) {
-    const std::filesystem::path folder = FreshFolder("keys_dialog");
+    const ScratchFolder scratch("keys_dialog");
+    const std::filesystem::path& folder = scratch.path();
     // 50 images every 100 steps: the count's second item, the interval's fourth item, then Begin.
     const std::vector<std::string> keys = {"P",    "Down", "Space", "Down", "Down",  "Down", "Down",
                                            "Down", "Down", "Down",  "Down", "Space", "End",  "Space"};
@@ -237,15 +238,14 @@ TEST(SaveKeys, PStartsASeriesWithTheFrameOnWhichItWasPressed) {
     const Colour c = CapturedPixel(folder / "p 1.bmp", 500, 400);
     EXPECT_NE(c, rgb_colour(220, 220, 220));
     EXPECT_GT(blue_of(c), red_of(c));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SaveKeys, PThenCancelWritesNothing) {
-    const std::filesystem::path folder = FreshFolder("keys_cancel");
+    const ScratchFolder scratch("keys_cancel");
+    const std::filesystem::path& folder = scratch.path();
     RunScene(kOvertaking, {"P", "Esc"}, 6, {.beforeLoop = [&] { Sim.SaveFileName = (folder / "p").string(); }});
     EXPECT_EQ(Sim.SaveCount, 0);
     EXPECT_TRUE(FileNames(folder).empty());
-    std::filesystem::remove_all(folder);
 }
 
 // ---------------------------------------------------------------------------

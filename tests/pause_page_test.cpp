@@ -271,21 +271,14 @@ TEST(PausePage, CursorKeyMovesTheViewAndRedrawsOnlyEarthAndParticles) {
 // A folder "D:/Halvoria" below a fresh working directory, or none.
 class SaveFolder {
 public:
-    explicit SaveFolder(bool withFolder) : old_(fs::current_path()) {
-        dir_ = fs::temp_directory_path() / ("quellar-pause-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+    explicit SaveFolder(bool withFolder) {
         if (withFolder) fs::create_directories(dir_ / "D:" / "Halvoria");
-        fs::current_path(dir_);
-    }
-    ~SaveFolder() {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
     }
     fs::path file(const std::string& name) const { return dir_ / "D:" / "Halvoria" / name; }
 
 private:
-    fs::path old_, dir_;
+    const ScratchFolder scratch_{"pause", true};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST(PausePage, PSavesTheFullScreenDiagramNamedByTheStep) {

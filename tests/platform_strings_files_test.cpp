@@ -12,6 +12,7 @@
 
 #include "platform/backends.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -36,15 +37,8 @@ protected:
 // Files are made in a fresh folder of their own, removed afterwards.
 class PlatformFiles : public PlatformStrings {
 protected:
-    void SetUp() override {
-        PlatformStrings::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "quellar-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
     void TearDown() override {
         platform_reset(headless_hooks(script));  // closes whatever a test left open
-        fs::remove_all(folder);
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
@@ -60,7 +54,8 @@ protected:
         std::ofstream(name, std::ios::binary) << bytes;
     }
 
-    fs::path folder;
+    const ScratchFolder scratch{"files"};
+    const fs::path& folder = scratch.path();
 };
 
 TEST_F(PlatformStrings, PositionsCountFromOneAndLengthsBeyondTheEndTakeTheRest) {

@@ -20,7 +20,8 @@ std::string StampOf(const DateAndTime& now, bool withSeconds) {
 void Touch(const std::string& name) { std::ofstream(name + ".bmp") << "x"; }
 
 TEST(StampedImageName, YearMonthDayHourMinuteThenANumberWhileTaken) {
-    const std::string stem = (FreshFolder("stamped") / "Impacts").string();
+    const ScratchFolder scratch("stamped");
+    const std::string stem = (scratch / "Impacts").string();
     AfterStartUp([&] {
         // A minute may turn between two readings: then the whole round is taken again.
         for (int attempt = 0; attempt < 3; ++attempt) {

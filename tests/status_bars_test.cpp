@@ -276,7 +276,8 @@ bool IndicatorShows(Colour colour) {
 constexpr uintmax_t kCaptureFileBytes = 54 + 991 * 5304;
 
 TEST(ImageSeries, IntervalZeroSavesOnConsecutivePassesUnderTheStepNumbers) {
-    const std::filesystem::path folder = FreshFolder("series0");
+    const ScratchFolder scratch("series0");
+    const std::filesystem::path& folder = scratch.path();
     struct Pass {
         int32_t step;
         std::string indicator;
@@ -305,11 +306,11 @@ TEST(ImageSeries, IntervalZeroSavesOnConsecutivePassesUnderTheStepNumbers) {
         EXPECT_EQ(std::filesystem::file_size(folder / name), kCaptureFileBytes) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "shot 8.bmp"));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ImageSeries, SavesOnlyOnMultiplesOfTheInterval) {
-    const std::filesystem::path folder = FreshFolder("series100");
+    const ScratchFolder scratch("series100");
+    const std::filesystem::path& folder = scratch.path();
     WithClearedScene(kOvertaking, [&] {
         Sim.SaveFileName = (folder / "img").string();
         Sim.SaveCount = 12;
@@ -325,11 +326,11 @@ TEST(ImageSeries, SavesOnlyOnMultiplesOfTheInterval) {
     });
     EXPECT_FALSE(std::filesystem::exists(folder / "img 150.bmp"));
     EXPECT_TRUE(std::filesystem::exists(folder / "img 200.bmp"));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ImageSeries, ThreeImagesFromTheRunningProgram) {
-    const std::filesystem::path folder = FreshFolder("program");
+    const ScratchFolder scratch("program");
+    const std::filesystem::path& folder = scratch.path();
     const RunHooks threeImages{.beforeLoop = [&] {
         Sim.SaveFileName = (folder / "run").string();
         Sim.SaveCount = 3;
@@ -339,7 +340,6 @@ TEST(ImageSeries, ThreeImagesFromTheRunningProgram) {
     EXPECT_EQ(Sim.SaveCount, 0);
     EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"run 1.bmp", "run 2.bmp", "run 3.bmp"}));
     ExpectNoErrorBox(script);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ImageSeries, AFailingSaveEndsNothingButItsOwnImage) {

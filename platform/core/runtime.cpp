@@ -372,7 +372,12 @@ void catch_end_signals() {
     // Calls under way in other threads go on; a second signal finds the
     // default action back and ends the process at once.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal ignored from the start stays ignored (nohup, a job started in the background).
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+    }
 }
 
 int end_signal() { return g_end_signal.load(); }
