@@ -282,8 +282,9 @@ void open_file(std::string_view name, FileMode mode, int number);
 // Opens `name` for reading lines under `number` only when it is a regular
 // file, checked on what was opened and without waiting on anything else (a
 // pipe with no writer, a device). At most `byte_limit` bytes are read from it
-// in all; past them the file reads as ended. False, without a box, when there
-// is no such file, the program may not read it, or it is no regular file.
+// in all: past them the file reads as ended, and a line they cut short reads
+// as empty. False, without a box, when there is no such file, the program may
+// not read it, or it is no regular file.
 bool open_regular_input(std::string_view name, int number, size_t byte_limit);
 // Closing a number that is not open does nothing (true).
 bool close_file(int number);

@@ -150,10 +150,62 @@ TEST_F(OutlineFileTest, AMissingFileLeavesThePointsHeld) {
     ExpectNotFound(script, texts, beeps);
 }
 
-TEST_F(OutlineFileTest, AFolderOfThatNameCountsAsMissing) {
-    fs::create_directory("WorldOutlineData.dat");
+// Only a regular file is read: anything else of that name would never end
+// (a device), hold the program (a pipe with no writer) or is no file at all.
+TEST_F(OutlineFileTest, AnythingButARegularFileCountsAsMissing) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a folder", [] { fs::create_directory("WorldOutlineData.dat"); }},
+        {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "WorldOutlineData.dat"); }},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo("WorldOutlineData.dat", 0644), 0); }},
+        {"a dangling link", [] { fs::create_symlink("nowhere.dat", "WorldOutlineData.dat"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const HeadlessScript script = Load(42);
+        ExpectNotFound(script, texts, beeps);
+        fs::remove("WorldOutlineData.dat");
+    }
+}
+
+// Reading ends at a line over 4096 bytes or after 1 MiB, with the points read
+// so far: a huge file costs neither the memory nor the time to read it whole.
+TEST_F(OutlineFileTest, ReadingEndsAtAnOverLongLineOrAfterAMebibyte) {
+    const std::string padded4096 = "4,5,6" + std::string(4091, ' ');
+    struct Case {
+        const char* what;
+        std::string text;
+        int points;
+    };
+    const Case cases[] = {
+        {"a line of 4096 bytes is read", "1,2,3\n" + padded4096 + "\n7,8,9\n", 3},
+        {"a line of 4097 bytes ends the reading", "1,2,3\n" + padded4096 + " \n7,8,9\n", 1},
+        {"an over-long last line without its end", "1,2,3\n" + std::string(5000, '7'), 1},
+        {"a point within the first mebibyte", std::string((1 << 20) - 6, '\n') + "1,2,3\n", 1},
+        {"a point beyond it", std::string((1 << 20) - 5, '\n') + "1,2,3\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteOutline(c.text);
+        const HeadlessScript script = Load(42);
+        ExpectNoErrorBox(script);
+        EXPECT_EQ(Sim.LastGlobeRun.OutlinePoints, c.points);
+        if (c.points >= 1) ExpectPoint(1, 1, 2, 3);
+        if (c.points == 3) ExpectPoint(2, 4, 5, 6);
+        ExpectPoint(c.points + 1, 0, 0, 0);  // the rest of the table emptied
+        EXPECT_EQ(beeps, 0u);
+    }
+    // A sparse file of 3 GB, all zero bytes: one line without end.
+    WriteOutline("");
+    fs::resize_file("WorldOutlineData.dat", 3ull << 30);
     const HeadlessScript script = Load(42);
-    ExpectNotFound(script, texts, beeps);
+    ExpectNoErrorBox(script);
+    EXPECT_EQ(Sim.LastGlobeRun.OutlinePoints, 0);
+    ExpectPoint(1, 0, 0, 0);
 }
 
 // Switches to an ordinary user while it lives when the tests run as root, who

@@ -138,6 +138,17 @@ bool fill_input(OpenFile& file) {
     return n > 0;
 }
 
+// Whether the file goes on past its reading limit, once that has been reached.
+bool cut_by_limit(const OpenFile& file) {
+    if (file.unread_limit != 0) return false;
+    char next;
+    ssize_t n;
+    do {
+        n = ::read(file.fd, &next, 1);
+    } while (n < 0 && errno == EINTR);
+    return n != 0;
+}
+
 void close_quietly(OpenFile& file) {
     if (file.fd >= 0) ::close(file.fd);
     file = OpenFile{};
@@ -428,6 +439,8 @@ std::string read_line(int number, size_t max_length) {
         }
     }
     if (ended_by_lf && !line.empty() && line.back() == '\r') line.pop_back();
+    // The reading limit may have cut the last line short: that part of a line is no line.
+    if (!ended_by_lf && line.size() < most && cut_by_limit(*file)) return {};
     return line;
 }
 
