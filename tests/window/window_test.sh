@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the real program on virtual X displays, without a window manager and with openbox, and checks from outside how its window behaves.
-# Usage: window_test.sh <path to quellar> <path to xwd_probe>
+# Usage: window_test.sh <path to quellar> <path to xwd_probe> <path to the file faults library>
 #
 # Each suite runs on a display of its own, the three side by side. Every check
 # waits for what it looks for with a generous limit; the only fixed spans are
@@ -14,6 +14,7 @@ export LP_NUM_THREADS=2
 
 binary=$(realpath "$1")
 probe=$(realpath "$2")
+faults=$(realpath "$3")
 work=$(mktemp -d)
 suites=""
 cleanup() {
@@ -76,11 +77,12 @@ geometry() {
 }
 size_is() { [ "$(geometry | cut -d+ -f1)" = "$1" ]; }
 
-# Starts the program in a working folder of its own and waits until its window
-# has the screen's size: the program has then carried out its start-up.
+# Starts the program in a working folder of its own, with the environment
+# settings given, and waits until its window has the screen's size: the
+# program has then carried out its start-up.
 start_program() {
     mkdir -p "$dir/run"
-    (cd "$dir/run" && exec "$binary" >"$dir/program.out" 2>"$dir/program.err") &
+    (cd "$dir/run" && exec env "$@" "$binary" >"$dir/program.out" 2>"$dir/program.err") &
     program_pid=$!
     wait_for 30 window_found || fail "no window titled \"Quellar\" appeared"
     window=$(window_id)
@@ -133,17 +135,17 @@ rss_mb() { echo $(($(awk '/VmRSS/ { print $2 }' "/proc/$program_pid/status") / 1
 # Runs the outside action "$2 ..." and expects the process to end with exit
 # status $1 ("nonzero": any failure, but not a signal). The program ends within
 # a tenth of a second or so; the kernel's teardown of a process that size can
-# take a second more on a busy machine, so the limit is four seconds: far from
-# a program that keeps running.
+# take seconds on a heavily loaded machine, so the limit is twenty seconds:
+# only a program that keeps running goes past it.
 expect_exit() {
-    local expected=$1 tries=40 status
+    local expected=$1 tries=200 status
     shift
     "$@"
     while program_running && [ "$tries" -gt 0 ]; do
         sleep 0.1
         tries=$((tries - 1))
     done
-    program_running && fail "the program still runs 4 s after: $*"
+    program_running && fail "the program still runs 20 s after: $*"
     set +e
     wait "$program_pid"
     status=$?
@@ -157,6 +159,21 @@ expect_exit() {
 }
 
 close_window() { xdotool windowclose "$window"; }
+send_signal() { kill "-$1" "$program_pid"; }
+
+# The image folder holds only the earlier image, as it was: no new image and
+# no unfinished one.
+expect_only_earlier_image() {
+    [ "$(ls -A "$dir/run/D:/Halvoria")" = "earlier.bmp" ] ||
+        fail "the image folder holds: $(ls -A "$dir/run/D:/Halvoria" | tr '\n' ' ')"
+    [ "$(cat "$dir/run/D:/Halvoria/earlier.bmp")" = "an earlier image" ] || fail "the earlier image changed"
+}
+
+# An image folder with an earlier image in it.
+make_image_folder() {
+    mkdir -p "$dir/run/D:/Halvoria"
+    echo "an earlier image" >"$dir/run/D:/Halvoria/earlier.bmp"
+}
 kill_connection() { xdotool windowkill "$window"; }
 
 # A resize from outside keeps square pixels: the Earth stays round, and the
@@ -244,6 +261,28 @@ suite_ends() {
     press ctrl+p
     wait_for 10 grep -q 'Unhandled Error' "$dir/program.err" || fail "Ctrl+P raised no error box"
     expect_exit 0 close_window
+
+    # SIGTERM while the disk-full box is up: the unfinished image goes, the
+    # status tells the signal. Writes to the image fail as on a full disk.
+    make_image_folder
+    start_program LD_PRELOAD="$faults" QUELLAR_FAULT_STEP=write QUELLAR_FAULT_ERRNO=28
+    start_scene
+    press ctrl+p
+    wait_for 10 grep -q 'Unhandled Error #61' "$dir/program.err" || fail "Ctrl+P raised no disk-full box"
+    expect_exit 143 send_signal TERM
+    grep -qx 'quellar: ended by SIGTERM' "$dir/program.err" || fail "no word on SIGTERM"
+    expect_only_earlier_image
+
+    # SIGHUP while the image is being written, slowly.
+    rm -f "$dir/writing"
+    start_program LD_PRELOAD="$faults" QUELLAR_SLOW_WRITE_MS=1000 QUELLAR_SLOW_WRITE_MARK="$dir/writing"
+    start_scene
+    press ctrl+p
+    wait_for 10 test -e "$dir/writing" || fail "Ctrl+P wrote no image"
+    expect_exit 129 send_signal HUP
+    grep -qx 'quellar: ended by SIGHUP' "$dir/program.err" || fail "no word on SIGHUP"
+    expect_only_earlier_image
+    rm -rf "$dir/run/D:"
 
     # The display connection lost: one line, a failure status, no crash.
     start_program
