@@ -80,9 +80,14 @@ size_is() { [ "$(geometry | cut -d+ -f1)" = "$1" ]; }
 # Starts the program in a working folder of its own, with the environment
 # settings given, and waits until its window has the screen's size: the
 # program has then carried out its start-up.
+# Its home and runtime folders are the suite's own too: the sound library keeps
+# a runtime folder of the sound server's client there, which would otherwise
+# outlive the test in the temporary folder and the user's home.
 start_program() {
-    mkdir -p "$dir/run"
-    (cd "$dir/run" && exec env "$@" "$binary" >"$dir/program.out" 2>"$dir/program.err") &
+    mkdir -p "$dir/run" "$dir/home"
+    mkdir -p -m 700 "$dir/runtime"
+    (cd "$dir/run" && exec env HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" "$@" "$binary" \
+        >"$dir/program.out" 2>"$dir/program.err") &
     program_pid=$!
     wait_for 30 window_found || fail "no window titled \"Quellar\" appeared"
     window=$(window_id)
