@@ -115,8 +115,8 @@ int error_number_for(int err, const std::string* name = nullptr) {
     }
 }
 
-// Makes sure unread input is buffered; false at the end of the file.
-// Past the file's reading limit the file reads as ended.
+// Makes sure unread input is buffered; false at the end of the file, which
+// its reading limit brings forward.
 bool fill_input(OpenFile& file) {
     if (file.next < file.buffer.size()) return true;
     const size_t chunk = std::min(kReadChunk, file.unread_limit);
