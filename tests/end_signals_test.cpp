@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -23,17 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::string> FilesIn(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = Contents(entry.path());
-    return files;
-}
 
 // quellar-headless started in `folder` with `arguments`, its output in
 // folder/out and folder/err; `environment` is added to this process's own, and
@@ -99,7 +87,7 @@ public:
         return status_ >= 1000 ? -1 : status_;
     }
 
-    std::string Errors() const { return Contents(folder_ / "err"); }
+    std::string Errors() const { return FileContents(folder_ / "err"); }
 
 private:
     fs::path folder_;
@@ -123,14 +111,14 @@ protected:
         fs::create_directories(images);
         HeadlessProcess dry(scratch.path(), kArguments, {}, false);
         ASSERT_EQ(dry.Wait(60), 0);
-        const std::map<std::string, std::string> saved = FilesIn(images);
+        const std::map<std::string, std::string> saved = ContentsUnder(images);
         ASSERT_EQ(saved.size(), 1u);
         name = saved.begin()->first;
         std::ofstream(images / name, std::ios::binary) << "an earlier image";
     }
 
     void ExpectOnlyTheEarlierImage() const {
-        EXPECT_EQ(FilesIn(images), (std::map<std::string, std::string>{{name, "an earlier image"}}));
+        EXPECT_EQ(ContentsUnder(images), (std::map<std::string, std::string>{{name, "an earlier image"}}));
     }
 
     const std::vector<std::string> kArguments = {"--key", "0:F3", "--key", "20:Ctrl+P", "--frames", "30"};

@@ -62,13 +62,6 @@ std::set<std::string> FilesUnder(const fs::path& dir) {
     return names;
 }
 
-// Every regular file under `dir` with its bytes.
-std::map<std::string, Bytes> ContentsUnder(const fs::path& dir) {
-    std::map<std::string, Bytes> files;
-    for (const std::string& name : FilesUnder(dir)) files[name] = ReadFile(dir / name);
-    return files;
-}
-
 fs::perms PermissionsOf(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
 // While it lives, writes past `bytes` bytes fail part way, as on a full disk.
@@ -334,7 +327,7 @@ TEST_F(SaveImageTest, CtrlPSaveCases) {
             WriteFile(e.name, e.bytes);
             fs::permissions(e.name, e.mode);
         }
-        const std::map<std::string, Bytes> contentsBefore = ContentsUnder(dir_);
+        const std::map<std::string, std::string> contentsBefore = ContentsUnder(dir_);
         HeadlessScript script;
         script.answer = [&](const std::string&, const std::string&) {
             if (c.answer == BoxAnswer::CloseWindow) request_end();
@@ -367,8 +360,8 @@ TEST_F(SaveImageTest, CtrlPSaveCases) {
             EXPECT_NE(box.find("\n" + c.boxText + "\n"), std::string::npos) << box;
         }
         // Files that were there keep their bytes, unless replaced, and their permissions in any case.
-        std::map<std::string, Bytes> contentsAfter = ContentsUnder(dir_);
-        std::map<std::string, Bytes> expected = contentsBefore;
+        std::map<std::string, std::string> contentsAfter = ContentsUnder(dir_);
+        std::map<std::string, std::string> expected = contentsBefore;
         for (const Existing& e : c.before) EXPECT_EQ(PermissionsOf(e.name), e.mode) << e.name;
         if (c.saved) {
             EXPECT_EQ(contentsAfter[written].size(), 5256318u);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <optional>
@@ -59,18 +58,6 @@ struct Outcome {
     bool announced = false;
 };
 
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = Contents(entry.path());
-    return files;
-}
-
 // The program from its start in the current folder, with `way`'s keys; the
 // step `failing` of writing any image fails with EIO.
 Outcome RunSaving(const SaveWay& way, std::optional<FileStep> failing) {
@@ -92,7 +79,7 @@ Outcome RunSaving(const SaveWay& way, std::optional<FileStep> failing) {
     for (const Key& key : way.keys)
         if (key.frame == 0) push_key(key_from_name(key.name).value());
     run_program(MainProgram);
-    outcome.files = FilesUnder(fs::current_path());
+    outcome.files = ContentsUnder(fs::current_path());
     outcome.boxes = script.error_boxes;
     outcome.beeps = beeps_played();
     return outcome;
@@ -128,7 +115,7 @@ TEST_P(FailingSave, KeepsTheOldImageLeavesNothingAndAnnouncesNothing) {
         PrepareWorkingFolder();
         // Images of an earlier run stand under those names.
         for (const std::string& name : saved) std::ofstream(name, std::ios::binary) << "earlier image " << name;
-        const std::map<std::string, std::string> before = FilesUnder(fs::current_path());
+        const std::map<std::string, std::string> before = ContentsUnder(fs::current_path());
 
         const Outcome fails = RunSaving(way, step);
         EXPECT_EQ(fails.files, before);  // byte for byte, and no temporary file

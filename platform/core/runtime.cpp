@@ -33,13 +33,6 @@ std::atomic<bool> g_end{false};
 std::atomic<int> g_end_signal{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the signal handler may only touch lock-free atomics");
-
-// Marks the end as asked for, and nothing more: every platform call and every
-// wait looks at the mark (waits at least every few tens of milliseconds).
-void on_end_signal(int number) {
-    g_end_signal.store(number);
-    g_end.store(true);
-}
 std::atomic<uint64_t> g_beeps{0};
 
 // --- Key queue, filled from any thread.
@@ -364,6 +357,17 @@ void request_end() {
 }
 
 bool end_requested() { return g_end.load(); }
+
+namespace {
+
+// Marks the end as asked for, and nothing more: every platform call and every
+// wait looks at the mark (waits at least every few tens of milliseconds).
+void on_end_signal(int number) {
+    g_end_signal.store(number);
+    g_end.store(true);
+}
+
+}  // namespace
 
 void catch_end_signals() {
     struct sigaction action {};
